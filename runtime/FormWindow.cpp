@@ -1,0 +1,334 @@
+#include "runtime/FormWindow.h"
+
+#include "runtime/Look.h"
+#include "runtime/QtRuntime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace runtime {
+
+namespace {
+    QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+    // A classic two-pixel bevel: `outerTopLeft` and `outerBottomRight` on the
+    // outer ring, the inner pair one pixel inside.
+    void bevel(QPainter& p, QRect r, QColor outerTopLeft, QColor outerBottomRight, QColor innerTopLeft,
+        QColor innerBottomRight)
+    {
+        auto ring = [&p](QRect box, QColor topLeft, QColor bottomRight) {
+            p.setPen(topLeft);
+            p.drawLine(box.topLeft(), box.topRight());
+            p.drawLine(box.topLeft(), box.bottomLeft());
+            p.setPen(bottomRight);
+            p.drawLine(box.bottomLeft(), box.bottomRight());
+            p.drawLine(box.topRight(), box.bottomRight());
+        };
+        ring(r, outerTopLeft, outerBottomRight);
+        ring(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
+    }
+
+    const QColor highlight(255, 255, 255);
+    const QColor light(223, 223, 223);
+    const QColor shadow(128, 128, 128);
+    const QColor darkShadow(0, 0, 0);
+
+    void paintLabel(QPainter& p, const windows::Control& c, const QPalette& palette)
+    {
+        const QRect box = boxOf(c);
+        p.fillRect(box, toQColor(windows::backColourOf(c), palette));
+        p.save();
+        p.setClipRect(box);
+        p.setFont(toQFont(c.font));
+        p.setPen(toQColor(windows::foreColourOf(c), palette));
+        p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, qs(c.caption));
+        p.restore();
+    }
+
+    void paintShape(QPainter& p, const windows::Control& c, const QPalette& palette)
+    {
+        QPen pen(toQColor(windows::borderColourOf(c), palette));
+        if (c.shapeStyle == windows::shapeStyle::dashed)
+            pen.setStyle(Qt::DashLine);
+        else if (c.shapeStyle == windows::shapeStyle::dashDot)
+            pen.setStyle(Qt::DashDotLine);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+        p.drawRect(boxOf(c).adjusted(0, 0, -1, -1));
+    }
+}
+
+Surface::Surface(const windows::WindowDescription& description, QWidget* parent)
+    : QWidget(parent)
+    , m_description(description)
+{
+    setObjectName(QStringLiteral("client"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Surface::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), toQColor(m_description.backColour, pal));
+    if (!m_description.image.empty())
+        p.drawImage(0, 0, imageOf(m_description.image));
+    const auto& controls = m_description.controls;
+    for (auto c = controls.rbegin(); c != controls.rend(); ++c) {
+        switch (c->kind) {
+        case windows::Kind::Label: paintLabel(p, *c, pal); break;
+        case windows::Kind::Shape: paintShape(p, *c, pal); break;
+        case windows::Kind::Line:
+            p.setPen(toQColor(windows::foreColourOf(*c), pal));
+            p.drawLine(px(c->left), px(c->top), px(c->x2), px(c->y2));
+            break;
+        case windows::Kind::Image: p.drawImage(px(c->left), px(c->top), imageOf(c->picture)); break;
+        case windows::Kind::CommandButton:
+        case windows::Kind::TextBox: break;
+        }
+    }
+}
+
+FormButton::FormButton(const windows::Control& control, QWidget* parent)
+    : QPushButton(parent)
+    , m_control(control)
+{
+    setObjectName(qs(control.name));
+    setText(qs(control.caption));
+    setFont(toQFont(control.font));
+    setGeometry(boxOf(control));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+    // Buttons keep the platform's pointer over a window with a custom one.
+    setCursor(Qt::ArrowCursor);
+}
+
+void FormButton::paintEvent(QPaintEvent* event)
+{
+    if (m_control.style == windows::ButtonStyle::Standard) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, toQColor(windows::backColourOf(m_control), palette()));
+    const bool down = isDown();
+    if (down) {
+        p.setPen(darkShadow);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(shadow);
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+    } else {
+        bevel(p, r.adjusted(0, 0, -1, -1), highlight, darkShadow, light, shadow);
+    }
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.setFont(font());
+    const QRect textArea = down ? r.translated(1, 1) : r;
+    p.drawText(textArea, Qt::AlignCenter, text());
+    if (hasFocus()) {
+        QPen dotted(palette().color(QPalette::ButtonText));
+        dotted.setStyle(Qt::DotLine);
+        p.setPen(dotted);
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
+}
+
+void FormButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TextBox::TextBox(const windows::Control& control, QWidget* parent)
+    : QLineEdit(parent)
+    , m_control(control)
+{
+    setObjectName(qs(control.name));
+    setFont(toQFont(control.font));
+    setGeometry(boxOf(control));
+    setFrame(false);
+    setTextMargins(3, 2, 3, 2);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, toQColor(windows::backColourOf(control), pal));
+    pal.setColor(QPalette::Text, toQColor(windows::foreColourOf(control), pal));
+    setPalette(pal);
+}
+
+void TextBox::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Base));
+    }
+    QLineEdit::paintEvent(event);
+    QPainter p(this);
+    bevel(p, rect().adjusted(0, 0, -1, -1), shadow, highlight, darkShadow, light);
+}
+
+FormWindow::FormWindow(QtRuntime& runtime, int kind, const windows::WindowClass& windowClass)
+    : QWidget(nullptr)
+    , m_runtime(runtime)
+    , m_kind(kind)
+    , m_class(windowClass)
+{
+    const windows::WindowDescription& d = description();
+    checkBindings();
+    setObjectName(qs(d.name));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Qt puts the program's name into a title bar left empty; an invisible
+    // character keeps an empty caption empty.
+    setWindowTitle(d.caption.empty() ? QStringLiteral("\u200B") : qs(d.caption));
+
+    Qt::WindowFlags flags = d.borderStyle == windows::BorderStyle::FixedDialog ? Qt::Dialog : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (d.options.controlBox) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (d.minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (d.maxButton)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    if (!d.showInTaskbar)
+        flags |= Qt::Tool;
+    setWindowFlags(flags);
+
+    m_surface = new Surface(d, this);
+    if (d.mousePointer == windows::MousePointer::Custom)
+        if (const auto cursor = cursorOf(d.cursor))
+            m_surface->setCursor(*cursor);
+    buildMenu();
+    buildControls();
+
+    const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    const QSize client(px(d.clientWidth), px(d.clientHeight));
+    if (d.borderStyle == windows::BorderStyle::FixedDialog)
+        setFixedSize(client.width(), client.height() + menuHeight);
+    else
+        resize(client.width(), client.height() + menuHeight);
+}
+
+void FormWindow::checkBindings() const
+{
+    const auto missing = windows::unboundNames(m_class);
+    if (!missing.empty())
+        throw std::logic_error("window " + std::string(description().name) + " binds a handler to "
+            + std::string(missing.front()) + ", which it does not have");
+}
+
+void FormWindow::buildMenu()
+{
+    const auto& menu = description().menu;
+    if (menu.empty())
+        return;
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setFont(menuFont());
+    m_menuBar->setNativeMenuBar(false);
+    auto bind = [this](QAction* action, const windows::MenuItem& item) {
+        action->setObjectName(qs(item.name));
+        QObject::connect(action, &QAction::triggered, this, [this, &item] {
+            m_runtime.deliverClick(m_kind, item.name, item.index);
+        });
+    };
+    for (const windows::MenuItem& item : menu) {
+        if (item.children.empty()) {
+            bind(m_menuBar->addAction(qs(item.caption)), item);
+            continue;
+        }
+        QMenu* drop = m_menuBar->addMenu(qs(item.caption));
+        drop->setFont(menuFont());
+        drop->menuAction()->setObjectName(qs(item.name));
+        for (const windows::MenuItem& child : item.children)
+            bind(drop->addAction(qs(child.caption)), child);
+    }
+}
+
+void FormWindow::buildControls()
+{
+    const auto& controls = description().controls;
+    m_widgets.assign(controls.size(), nullptr);
+    // Later widgets lie above earlier ones, so create from the last listed to
+    // the first: an earlier control then lies above a later one.
+    for (std::size_t i = controls.size(); i-- > 0;) {
+        const windows::Control& c = controls[i];
+        if (c.kind == windows::Kind::CommandButton) {
+            auto* button = new FormButton(c, m_surface);
+            QObject::connect(button, &QPushButton::clicked, this, [this, &c] {
+                m_runtime.deliverClick(m_kind, c.name, c.index);
+            });
+            if (c.cancel)
+                m_cancelButton = button;
+            m_widgets[i] = button;
+        } else if (c.kind == windows::Kind::TextBox) {
+            m_widgets[i] = new TextBox(c, m_surface);
+        }
+    }
+    std::vector<std::pair<int, QWidget*>> order;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (m_widgets[i] && controls[i].tabIndex)
+            order.emplace_back(*controls[i].tabIndex, m_widgets[i]);
+    std::ranges::sort(order, {}, &std::pair<int, QWidget*>::first);
+    for (const auto& entry : order)
+        m_focusOrder.push_back(entry.second);
+    for (std::size_t i = 1; i < m_focusOrder.size(); ++i)
+        QWidget::setTabOrder(m_focusOrder[i - 1], m_focusOrder[i]);
+}
+
+QWidget* FormWindow::widgetNamed(std::string_view name) const
+{
+    const auto& controls = description().controls;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].name == name)
+            return m_widgets[i];
+    return nullptr;
+}
+
+void FormWindow::resizeEvent(QResizeEvent*)
+{
+    const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), menuHeight);
+    m_surface->setGeometry(0, menuHeight, width(), height() - menuHeight);
+}
+
+void FormWindow::showLoaded()
+{
+    // Without an owner, centre of owner is the centre of the screen too.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    if (!m_focusOrder.empty())
+        m_focusOrder.front()->setFocus(Qt::TabFocusReason);
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_cancelButton && !event->isAutoRepeat()) {
+        m_cancelButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!m_detached)
+        m_runtime.closedByPlatform(m_kind);
+}
+
+} // namespace runtime

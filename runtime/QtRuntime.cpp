@@ -1,0 +1,295 @@
+#include "runtime/QtRuntime.h"
+
+#include "runtime/FormWindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace runtime {
+
+using forms::ObjectId;
+using forms::Status;
+
+namespace {
+    // A window is (its place in the table + 1) << 16; a control adds its
+    // control id.
+    constexpr ObjectId windowId(std::size_t kind) { return { static_cast<std::uint32_t>(kind + 1) << 16 }; }
+    constexpr std::size_t kindOf(ObjectId id) { return (id.value >> 16) - 1; }
+    constexpr std::uint32_t controlOf(ObjectId id) { return id.value & 0xFFFFu; }
+}
+
+QtRuntime::QtRuntime(std::span<const windows::WindowClass* const> table)
+{
+    for (const windows::WindowClass* windowClass : table)
+        m_instances.push_back({ windowClass });
+    // The runtime, not Qt, decides when the program ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtRuntime::~QtRuntime()
+{
+    for (Instance& instance : m_instances)
+        if (instance.live) {
+            instance.live->detach();
+            delete instance.live.data();
+        }
+}
+
+QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id)
+{
+    const std::size_t kind = kindOf(id);
+    if ((id.value >> 16) == 0 || kind >= m_instances.size() || !m_instances[kind].created)
+        return nullptr;
+    return &m_instances[kind];
+}
+
+const QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id) const
+{
+    return const_cast<QtRuntime*>(this)->instanceOf(id);
+}
+
+void QtRuntime::start()
+{
+    ObjectId first;
+    if (forms::failed(defaultInstance(m_instances.front().windowClass->description.name, first)))
+        return;
+    const forms::Ref window = forms::Ref::adopt(*this, first);
+    try {
+        forms::Show(window);
+    } catch (const forms::RuntimeError& error) {
+        reportUnhandled(error.what());
+    }
+}
+
+int QtRuntime::exec()
+{
+    if (m_ended)
+        return m_exitCode;
+    m_running = true;
+    QApplication::exec();
+    m_running = false;
+    return m_exitCode;
+}
+
+void QtRuntime::deliverClick(int kind, std::string_view control, std::optional<std::int16_t> index)
+{
+    if (m_ended || kind < 0 || static_cast<std::size_t>(kind) >= m_instances.size() || !m_instances[kind].live)
+        return;
+    const ObjectId self = windowId(static_cast<std::size_t>(kind));
+    try {
+        // The runtime holds the window while its handler runs.
+        const forms::Ref held = forms::Ref::share(*this, self);
+        (void)forms::deliverClick(*this, self, m_instances[kind].windowClass->bindings, { control, index });
+    } catch (const forms::RuntimeError& error) {
+        reportUnhandled(error.what());
+    } catch (const std::exception& error) {
+        reportUnhandled(std::string("Run-time error: ") + error.what());
+    }
+}
+
+void QtRuntime::closedByPlatform(int kind)
+{
+    if (m_ended)
+        return;
+    Instance& instance = m_instances[static_cast<std::size_t>(kind)];
+    if (!instance.live)
+        return;
+    destroyLive(instance);
+    endWhenNothingIsLoaded();
+}
+
+void QtRuntime::reportUnhandled(const std::string& message)
+{
+    if (m_ended)
+        return;
+    // No handler runs from here on, not even while the message is shown.
+    m_ended = true;
+    std::fprintf(stderr, "zumo-vellacor: %s\n", message.c_str());
+    if (m_reportError)
+        m_reportError(message);
+    else
+        QMessageBox::critical(nullptr, QStringLiteral("Zumo Vellacor"), QString::fromStdString(message));
+    finish(1);
+}
+
+void QtRuntime::destroyLive(Instance& instance)
+{
+    FormWindow* window = instance.live;
+    instance.live = nullptr;
+    if (!window)
+        return;
+    window->detach();
+    window->hide();
+    // A handler of this window may still be on the stack.
+    window->deleteLater();
+}
+
+void QtRuntime::endWhenNothingIsLoaded()
+{
+    for (const Instance& instance : m_instances)
+        if (instance.live)
+            return;
+    finish(0);
+}
+
+void QtRuntime::finish(int exitCode)
+{
+    m_ended = true;
+    m_exitCode = exitCode;
+    for (Instance& instance : m_instances)
+        destroyLive(instance);
+    if (m_running)
+        QCoreApplication::exit(exitCode);
+}
+
+FormWindow* QtRuntime::liveWindow(std::string_view kind) const
+{
+    for (const Instance& instance : m_instances)
+        if (instance.windowClass->description.name == kind)
+            return instance.live;
+    return nullptr;
+}
+
+std::vector<std::string> QtRuntime::loadedWindows() const
+{
+    std::vector<std::string> names;
+    for (const Instance& instance : m_instances)
+        if (instance.live)
+            names.emplace_back(instance.windowClass->description.name);
+    return names;
+}
+
+int QtRuntime::referencesHeld() const
+{
+    int held = 0;
+    for (const auto& [id, count] : m_references)
+        held += count;
+    return held;
+}
+
+void QtRuntime::addRef(ObjectId id) noexcept
+{
+    if (instanceOf(id))
+        ++m_references[id.value];
+}
+
+void QtRuntime::release(ObjectId id) noexcept
+{
+    const auto found = m_references.find(id.value);
+    if (found != m_references.end() && found->second > 0)
+        --found->second;
+    else
+        std::fprintf(stderr, "zumo-vellacor: a reference to %s was released twice\n", describe(id).c_str());
+}
+
+Status QtRuntime::defaultInstance(std::string_view kind, ObjectId& window)
+{
+    for (std::size_t i = 0; i < m_instances.size(); ++i)
+        if (m_instances[i].windowClass->description.name == kind) {
+            m_instances[i].created = true;
+            window = windowId(i);
+            addRef(window);
+            return forms::status::ok;
+        }
+    return forms::status::unknownName;
+}
+
+Status QtRuntime::control(ObjectId window, std::string_view name, ObjectId& control)
+{
+    const Instance* instance = instanceOf(window);
+    if (!instance || controlOf(window) != 0)
+        return forms::status::invalidArgument;
+    if (m_ended)
+        return forms::status::ended;
+    if (!instance->live)
+        return forms::status::notLoaded;
+    const auto& description = instance->windowClass->description;
+    const windows::Control* found = windows::findControl(description, name);
+    if (!found)
+        return forms::status::unknownName;
+    control = ObjectId { window.value | static_cast<std::uint32_t>(windows::controlId(description, *found)) };
+    addRef(control);
+    return forms::status::ok;
+}
+
+Status QtRuntime::show(ObjectId window)
+{
+    Instance* instance = instanceOf(window);
+    if (!instance || controlOf(window) != 0)
+        return forms::status::invalidArgument;
+    if (m_ended)
+        return forms::status::ended;
+    if (instance->live) {
+        // Already shown: it keeps its contents; it only comes to the front.
+        instance->live->raise();
+        instance->live->activateWindow();
+        return forms::status::ok;
+    }
+    try {
+        instance->live = new FormWindow(*this, static_cast<int>(kindOf(window)), *instance->windowClass);
+    } catch (const std::bad_alloc&) {
+        return forms::status::outOfMemory;
+    }
+    instance->live->showLoaded();
+    return forms::status::ok;
+}
+
+Status QtRuntime::unload(ObjectId window)
+{
+    Instance* instance = instanceOf(window);
+    if (!instance || controlOf(window) != 0)
+        return forms::status::invalidArgument;
+    if (m_ended)
+        return forms::status::ended;
+    destroyLive(*instance);
+    endWhenNothingIsLoaded();
+    return forms::status::ok;
+}
+
+void QtRuntime::end() { finish(0); }
+
+Status QtRuntime::setText(ObjectId textBox, std::string_view text)
+{
+    const Instance* instance = instanceOf(textBox);
+    const std::uint32_t id = controlOf(textBox);
+    if (!instance || id == 0 || id > instance->windowClass->description.controls.size())
+        return forms::status::invalidArgument;
+    if (m_ended)
+        return forms::status::ended;
+    if (!instance->live)
+        return forms::status::notLoaded;
+    auto* box = dynamic_cast<QLineEdit*>(instance->live->widgetAt(id - 1));
+    if (!box)
+        return forms::status::wrongInterface;
+    box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return forms::status::ok;
+}
+
+std::string QtRuntime::describe(ObjectId id) const
+{
+    const std::size_t kind = kindOf(id);
+    if ((id.value >> 16) == 0 || kind >= m_instances.size())
+        return "?";
+    const auto& description = m_instances[kind].windowClass->description;
+    std::string name(description.name);
+    const std::uint32_t c = controlOf(id);
+    if (c != 0 && c <= description.controls.size())
+        name.append(".").append(description.controls[c - 1].name);
+    return name;
+}
+
+int run(int& argc, char** argv, std::span<const windows::WindowClass* const> table)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.3"));
+    QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QtRuntime runtime(table);
+    runtime.start();
+    return runtime.exec();
+}
+
+} // namespace runtime

@@ -1,0 +1,88 @@
+#pragma once
+
+// The forms runtime on Qt 6 Widgets: keeps one default instance per window
+// kind, builds live windows from their descriptions, runs the event loop and
+// routes clicks to the handlers of the window that owns the control.
+
+#include "app/Forms.h"
+#include "windows/WindowClass.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace runtime {
+
+class FormWindow;
+
+class QtRuntime final : public forms::Runtime {
+public:
+    // The table's first window is the start-up window.
+    explicit QtRuntime(std::span<const windows::WindowClass* const> table);
+    ~QtRuntime() override;
+    QtRuntime(const QtRuntime&) = delete;
+    QtRuntime& operator=(const QtRuntime&) = delete;
+
+    // Program entry: loads and shows the first window of the table.
+    void start();
+    // Runs the event loop until the program ends; returns its exit status.
+    int exec();
+
+    // An unhandled runtime error is shown to the user and on standard error
+    // before the program ends with a non-zero status. Tests replace the
+    // message box.
+    using ErrorReporter = std::function<void(const std::string& message)>;
+    void setErrorReporter(ErrorReporter reporter) { m_reportError = std::move(reporter); }
+
+    // Called by the live windows.
+    void deliverClick(int kind, std::string_view control, std::optional<std::int16_t> index);
+    void closedByPlatform(int kind);
+
+    [[nodiscard]] bool ended() const { return m_ended; }
+    [[nodiscard]] int exitCode() const { return m_exitCode; }
+    [[nodiscard]] FormWindow* liveWindow(std::string_view kind) const;
+    [[nodiscard]] std::vector<std::string> loadedWindows() const;
+    [[nodiscard]] int referencesHeld() const;
+
+    void addRef(forms::ObjectId) noexcept override;
+    void release(forms::ObjectId) noexcept override;
+    forms::Status defaultInstance(std::string_view kind, forms::ObjectId& window) override;
+    forms::Status control(forms::ObjectId window, std::string_view name, forms::ObjectId& control) override;
+    forms::Status show(forms::ObjectId window) override;
+    forms::Status unload(forms::ObjectId window) override;
+    void end() override;
+    forms::Status setText(forms::ObjectId textBox, std::string_view text) override;
+    std::string describe(forms::ObjectId) const override;
+
+private:
+    struct Instance {
+        const windows::WindowClass* windowClass;
+        bool created = false;
+        QPointer<FormWindow> live;
+    };
+
+    Instance* instanceOf(forms::ObjectId);
+    const Instance* instanceOf(forms::ObjectId) const;
+    void destroyLive(Instance&);
+    void endWhenNothingIsLoaded();
+    void finish(int exitCode);
+    void reportUnhandled(const std::string& message);
+
+    std::vector<Instance> m_instances;
+    std::map<std::uint32_t, int> m_references;
+    ErrorReporter m_reportError;
+    bool m_ended = false;
+    bool m_running = false;
+    int m_exitCode = 0;
+};
+
+// Program entry for main(): creates the application, starts the project and
+// runs it to its end.
+int run(int& argc, char** argv, std::span<const windows::WindowClass* const> table);
+
+} // namespace runtime

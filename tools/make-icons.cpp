@@ -1,0 +1,265 @@
+// make-icons: draws the Zumo Vellacor application icon and writes it as
+// 16x16, 32x32 and 48x48 PNG files and one SVG file.
+//
+// Usage: make-icons OUTPUT-DIR
+// (the checked-in copies live in packaging/icons).
+//
+// The picture is a small desktop window in the classic 16-colour style: a
+// black one-pixel outline, a cyan title bar with a black-and-white close box
+// at its right end, and a white client area. Every size is painted from the
+// same list of filled rectangles, so the PNG files and the SVG file always
+// agree, and nothing in the output depends on the time or the machine, so a
+// second run reproduces the checked-in files byte for byte.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Colour {
+    std::uint8_t r, g, b, a;
+};
+
+constexpr Colour kBlack{0x00, 0x00, 0x00, 0xFF};
+constexpr Colour kWhite{0xFF, 0xFF, 0xFF, 0xFF};
+constexpr Colour kCyan{0x00, 0xFF, 0xFF, 0xFF};
+
+struct Rect {
+    int x, y, w, h;
+    Colour colour;
+};
+
+// The layout of the icon at a given pixel size, back to front. Each later
+// rectangle paints over the earlier ones, which is how the outline and the
+// separator lines come out exactly one pixel wide at every size.
+std::vector<Rect> layout(int size)
+{
+    // A transparent margin keeps the window from touching the edge of the
+    // icon, as icons of that era did; it grows with the size.
+    const int margin = size / 16;
+    // The window is a little wider than tall, like a real window.
+    const int left = margin;
+    const int right = size - margin;             // one past the last column
+    const int top = margin + size / 16;
+    const int bottom = size - margin;             // one past the last row
+    // The title bar is about a fifth of the window, never thinner than three
+    // pixels so the close box still reads at 16x16, and always an odd number
+    // of pixels so the cross on the close box has a centre pixel.
+    const int titleHeight = std::max(3, (size * 3) / 16) | 1;
+    const int titleTop = top + 1;
+    const int titleBottom = titleTop + titleHeight;  // the separator row
+    // The close box is square: as tall as the title bar plus its two borders.
+    const int boxSize = titleHeight + 2;
+    const int boxLeft = right - boxSize;
+
+    std::vector<Rect> rects;
+    // The outline: the whole window in black, then the inside painted over.
+    rects.push_back({left, top, right - left, bottom - top, kBlack});
+    rects.push_back({left + 1, titleTop, right - left - 2, titleHeight, kCyan});
+    rects.push_back({left + 1, titleBottom + 1, right - left - 2, bottom - titleBottom - 2, kWhite});
+    // The close box shares its outline with the window's right edge, the top
+    // edge and the separator, so only its left border and its white face
+    // need painting.
+    rects.push_back({boxLeft, titleTop, 1, titleHeight, kBlack});
+    rects.push_back({boxLeft + 1, titleTop, boxSize - 2, titleHeight, kWhite});
+    // A black cross on the face marks it as the close button. It shrinks
+    // with the face, down to a single black dot at 16x16, which still reads
+    // as a black-and-white box at that size. The cross is drawn pixel by
+    // pixel so that its strokes stay exactly one pixel wide.
+    const int face = boxSize - 2;
+    const int inset = std::max(1, face / 4);
+    const int cross = face - 2 * inset;
+    for (int i = 0; i < cross; ++i) {
+        const int x = boxLeft + 1 + inset;
+        const int y = titleTop + inset + i;
+        rects.push_back({x + i, y, 1, 1, kBlack});
+        if (cross - 1 - i != i) {
+            rects.push_back({x + cross - 1 - i, y, 1, 1, kBlack});
+        }
+    }
+    return rects;
+}
+
+std::vector<Colour> paint(int size)
+{
+    std::vector<Colour> pixels(static_cast<std::size_t>(size) * size, Colour{0, 0, 0, 0});
+    for (const Rect& r : layout(size)) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                pixels[static_cast<std::size_t>(y) * size + x] = r.colour;
+            }
+        }
+    }
+    return pixels;
+}
+
+// PNG encoding: the bare minimum a PNG reader needs. The image data is kept
+// in zlib "stored" (uncompressed) blocks, which costs a few hundred bytes at
+// these sizes and keeps the encoder short enough to check by eye.
+
+std::uint32_t crc32(std::string_view bytes)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t adler32(std::string_view bytes)
+{
+    constexpr std::uint32_t kMod = 65521;
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : bytes) {
+        a = (a + byte) % kMod;
+        b = (b + a) % kMod;
+    }
+    return (b << 16) | a;
+}
+
+void putBigEndian32(std::string& out, std::uint32_t v)
+{
+    out.push_back(static_cast<char>(v >> 24));
+    out.push_back(static_cast<char>(v >> 16));
+    out.push_back(static_cast<char>(v >> 8));
+    out.push_back(static_cast<char>(v));
+}
+
+void putChunk(std::string& out, std::string_view type, std::string_view data)
+{
+    putBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    std::string typed(type);
+    typed += data;
+    out += typed;
+    putBigEndian32(out, crc32(typed));
+}
+
+std::string zlibStored(std::string_view raw)
+{
+    // Header: deflate with a 32 KiB window, no preset dictionary, fastest
+    // level; 0x7801 is a multiple of 31 as the header check requires.
+    std::string out{"\x78\x01", 2};
+    constexpr std::size_t kMaxBlock = 65535;
+    std::size_t pos = 0;
+    do {
+        const std::size_t len = std::min(kMaxBlock, raw.size() - pos);
+        const bool last = pos + len == raw.size();
+        out.push_back(last ? 1 : 0);  // BFINAL, and BTYPE 00 for stored
+        out.push_back(static_cast<char>(len & 0xFF));
+        out.push_back(static_cast<char>(len >> 8));
+        out.push_back(static_cast<char>(~len & 0xFF));
+        out.push_back(static_cast<char>((~len >> 8) & 0xFF));
+        out.append(raw.substr(pos, len));
+        pos += len;
+    } while (pos < raw.size());
+    putBigEndian32(out, adler32(raw));
+    return out;
+}
+
+std::string encodePng(int size, const std::vector<Colour>& pixels)
+{
+    std::string out{"\x89PNG\r\n\x1a\n", 8};
+
+    std::string header;
+    putBigEndian32(header, static_cast<std::uint32_t>(size));
+    putBigEndian32(header, static_cast<std::uint32_t>(size));
+    header += std::string{"\x08\x06\x00\x00\x00", 5};  // 8-bit RGBA, no interlace
+    putChunk(out, "IHDR", header);
+
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(size) * (1 + 4 * size));
+    for (int y = 0; y < size; ++y) {
+        raw.push_back(0);  // filter type None for every row
+        for (int x = 0; x < size; ++x) {
+            const Colour& c = pixels[static_cast<std::size_t>(y) * size + x];
+            raw.push_back(static_cast<char>(c.r));
+            raw.push_back(static_cast<char>(c.g));
+            raw.push_back(static_cast<char>(c.b));
+            raw.push_back(static_cast<char>(c.a));
+        }
+    }
+    putChunk(out, "IDAT", zlibStored(raw));
+    putChunk(out, "IEND", "");
+    return out;
+}
+
+std::string hex(const Colour& c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+// The SVG uses the 48x48 layout as its own coordinate system, so it is the
+// largest bitmap drawn as vectors; crispEdges keeps the one-unit lines sharp
+// when a desktop renders it at a whole multiple of 48.
+std::string encodeSvg()
+{
+    constexpr int kSize = 48;
+    std::string out;
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kSize) +
+           "\" height=\"" + std::to_string(kSize) + "\" viewBox=\"0 0 " + std::to_string(kSize) +
+           " " + std::to_string(kSize) + "\" shape-rendering=\"crispEdges\">\n";
+    out += "  <title>Zumo Vellacor</title>\n";
+    for (const Rect& r : layout(kSize)) {
+        out += "  <rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) +
+               "\" width=\"" + std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) +
+               "\" fill=\"" + hex(r.colour) + "\"/>\n";
+    }
+    out += "</svg>\n";
+    return out;
+}
+
+bool writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        std::cerr << "make-icons: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: make-icons OUTPUT-DIR\n";
+        return 2;
+    }
+    const std::filesystem::path dir{argv[1]};
+    const std::string name = "zumo-vellacor";
+
+    bool ok = true;
+    for (int size : {16, 32, 48}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        ok = writeFile(dir / folder / (name + ".png"), encodePng(size, paint(size))) && ok;
+    }
+    ok = writeFile(dir / "scalable" / (name + ".svg"), encodeSvg()) && ok;
+    return ok ? 0 : 1;
+}
