@@ -33,6 +33,11 @@ namespace {
     struct Substitute {
         std::string_view face;
         const char* family;
+        // Percent of the stored size. The Thai "UPC" faces draw their glyphs
+        // small within a large em, leaving room for stacked marks in a line
+        // no taller than the size; Kinnari and Umpush fill their em, so they
+        // are made smaller to fit the same lines.
+        int scale = 100;
     };
 
     // Loma, Kinnari and Umpush carry Thai and Latin; Z003 is a chancery
@@ -42,15 +47,26 @@ namespace {
         { "Tahoma", "Loma" },
         { "MS Sans Serif", "Loma" },
         { "Monotype Corsiva", "Z003" },
-        { "JasmineUPC", "Kinnari" },
-        { "CordiaUPC", "Umpush" },
+        { "JasmineUPC", "Kinnari", 58 },
+        { "CordiaUPC", "Umpush", 54 },
         { "Numskill", "URW Gothic" },
     };
 
     constexpr const char* userInterfaceFamily = "Loma";
 
     // Sizes are multiples of 0.75 pt, so each is a whole number of pixels.
-    int pixelSize(std::int32_t tenThousandthsOfPoint) { return static_cast<int>(std::lround(tenThousandthsOfPoint * 96.0 / 72.0 / 10000.0)); }
+    int pixelSize(std::int32_t tenThousandthsOfPoint, int scale)
+    {
+        return static_cast<int>(std::lround(tenThousandthsOfPoint * 96.0 / 72.0 / 10000.0 * scale / 100.0));
+    }
+
+    const Substitute* substituteFor(std::string_view face)
+    {
+        for (const Substitute& s : substitutes)
+            if (s.face == face)
+                return &s;
+        return nullptr;
+    }
 
     QFont makeFont(const char* family, int pixels, int weight, bool italic)
     {
@@ -65,10 +81,8 @@ namespace {
 
 const char* substituteFamily(std::string_view face)
 {
-    for (const Substitute& s : substitutes)
-        if (s.face == face)
-            return s.family;
-    return userInterfaceFamily;
+    const Substitute* s = substituteFor(face);
+    return s ? s->family : userInterfaceFamily;
 }
 
 QFont defaultUserInterfaceFont() { return makeFont(userInterfaceFamily, 11, 400, false); }
@@ -78,7 +92,9 @@ QFont toQFont(const std::optional<windows::Font>& description)
 {
     if (!description)
         return defaultUserInterfaceFont();
-    QFont font = makeFont(substituteFamily(description->face), pixelSize(description->size), description->weight, description->italic);
+    const Substitute* s = substituteFor(description->face);
+    QFont font = makeFont(s ? s->family : userInterfaceFamily, pixelSize(description->size, s ? s->scale : 100),
+        description->weight, description->italic);
     font.setUnderline(description->underline);
     font.setStrikeOut(description->strikethrough);
     return font;
