@@ -39,7 +39,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 // instead of touching memory past the end.
 class Fields {
 public:
-    explicit Fields(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit Fields(std::span<const std::uint8_t> bytes)
+        : m_bytes(bytes) { }
 
     std::optional<std::uint32_t> read(std::size_t offset, std::size_t size) const {
         if (offset > m_bytes.size() || m_bytes.size() - offset < size)
@@ -73,8 +74,10 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
 
     const std::size_t colourRow = rowBytes(width, 4);
     const std::size_t maskRow = rowBytes(width, 1);
-    const auto bitmapSize = static_cast<std::uint32_t>((colourRow + maskRow) * static_cast<std::size_t>(height));
-    const auto imageSize = static_cast<std::uint32_t>(kInfoHeaderSize + 4 * kWindowsColours.size()) + bitmapSize;
+    const auto bitmapSize
+        = static_cast<std::uint32_t>((colourRow + maskRow) * static_cast<std::size_t>(height));
+    const auto imageSize
+        = static_cast<std::uint32_t>(kInfoHeaderSize + 4 * kWindowsColours.size()) + bitmapSize;
 
     std::vector<std::uint8_t> out;
     put16(out, 0); // reserved
@@ -124,7 +127,8 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
             out[colourStart + stored * colourRow + static_cast<std::size_t>(x / 2)]
                 |= static_cast<std::uint8_t>(x % 2 == 0 ? colour << 4 : colour);
             if (masked)
-                out[maskStart + stored * maskRow + static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                out[maskStart + stored * maskRow + static_cast<std::size_t>(x / 8)]
+                    |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         }
     }
     return out;
@@ -155,8 +159,9 @@ std::optional<CursorImage> decodeCursor(std::span<const std::uint8_t> bytes, Cur
     // Reading the header as unsigned turns negative (top-down) heights into huge ones,
     // which the size check rejects.
     if (!coloursUsed || *headerSize < kInfoHeaderSize || *headerSize > resource.size() || *planes != 1
-        || (*bitCount != 1 && *bitCount != 4) || *compression != 0 || *storedWidth < 1 || *storedWidth > kMaxSide
-        || *storedHeight < 2 || *storedHeight > 2 * kMaxSide || *storedHeight % 2 != 0)
+        || (*bitCount != 1 && *bitCount != 4) || *compression != 0 || *storedWidth < 1
+        || *storedWidth > kMaxSide || *storedHeight < 2 || *storedHeight > 2 * kMaxSide
+        || *storedHeight % 2 != 0)
         return std::nullopt;
 
     const int width = static_cast<int>(*storedWidth);
@@ -189,12 +194,15 @@ std::optional<CursorImage> decodeCursor(std::span<const std::uint8_t> bytes, Cur
     for (int y = 0; y < height; ++y) {
         const auto stored = static_cast<std::size_t>(height - 1 - y);
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t packed = resource[colourStart + stored * colourRow + static_cast<std::size_t>(x / perByte)];
+            const std::uint8_t packed
+                = resource[colourStart + stored * colourRow + static_cast<std::size_t>(x / perByte)];
             const int shift = 8 - bits * (x % perByte + 1);
             const std::size_t index = (packed >> shift) & ((1u << bits) - 1);
             if (index >= palette.size())
                 return std::nullopt;
-            const bool masked = (resource[maskStart + stored * maskRow + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
+            const bool masked
+                = (resource[maskStart + stored * maskRow + static_cast<std::size_t>(x / 8)] >> (7 - x % 8))
+                & 1;
             const bool white = nearerWhite(palette[index]);
             image.pixels.push_back(masked ? (white ? CursorPixel::Invert : CursorPixel::Transparent)
                                           : (white ? CursorPixel::White : CursorPixel::Black));

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace assets {
 
@@ -15,7 +16,7 @@ constexpr int kMaxCodes = 4096;
 constexpr int kMaxCodeSize = 12;
 // A hostile header can claim a 65535 x 65535 screen; refusing anything above 32 mebipixels
 // keeps the decoder from allocating gigabytes for a file of a few bytes.
-constexpr std::size_t kMaxPixels = std::size_t{1} << 25;
+constexpr std::size_t kMaxPixels = std::size_t { 1 } << 25;
 
 // The order in which the rows of an image are stored: top to bottom, or in the four
 // interlace passes (every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
@@ -50,7 +51,8 @@ void putWord(std::vector<std::uint8_t>& out, int value) {
 
 void putPalette(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& palette, int bits) {
     for (int i = 0; i < (1 << bits); ++i) {
-        const std::uint32_t rgb = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : 0;
+        const std::uint32_t rgb
+            = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : 0;
         out.push_back(static_cast<std::uint8_t>(rgb >> 16));
         out.push_back(static_cast<std::uint8_t>(rgb >> 8));
         out.push_back(static_cast<std::uint8_t>(rgb));
@@ -136,7 +138,8 @@ std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int 
 // failed, so the parser can check once per block instead of after every field.
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit Reader(std::span<const std::uint8_t> bytes)
+        : m_bytes(bytes) { }
 
     bool failed() const { return m_failed; }
 
@@ -182,7 +185,8 @@ public:
         const auto raw = take(static_cast<std::size_t>(entries) * 3);
         std::vector<std::uint32_t> colours;
         for (std::size_t i = 0; i + 2 < raw.size(); i += 3)
-            colours.push_back(std::uint32_t { raw[i] } << 16 | std::uint32_t { raw[i + 1] } << 8 | raw[i + 2]);
+            colours.push_back(
+                std::uint32_t { raw[i] } << 16 | std::uint32_t { raw[i + 1] } << 8 | raw[i + 2]);
         return colours;
     }
 
@@ -271,7 +275,8 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
         throw std::invalid_argument("GIF transparent index is outside the palette");
     if (options.delayCentiseconds < 0 || options.delayCentiseconds > 0xFFFF)
         throw std::invalid_argument("GIF delay must be within 0..65535");
-    if (std::any_of(image.pixels.begin(), image.pixels.end(), [&](auto index) { return index >= paletteSize; }))
+    if (std::any_of(
+            image.pixels.begin(), image.pixels.end(), [&](auto index) { return index >= paletteSize; }))
         throw std::invalid_argument("GIF pixel index is outside the palette");
 
     const int bits = paletteBits(paletteSize);
@@ -286,13 +291,14 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
     putWord(out, image.height);
     out.push_back(static_cast<std::uint8_t>(kColourResolution | (options.localColourTable ? 0 : tableFlags)));
     out.push_back(0); // background colour index
-    out.push_back(0); // no pixel aspect ratio
+    out.push_back(0); // pixels are square
     if (!options.localColourTable)
         putPalette(out, image.palette, bits);
 
     if (!options.comment.empty()) {
         out.insert(out.end(), { 0x21, 0xFE });
-        putSubBlocks(out, { reinterpret_cast<const std::uint8_t*>(options.comment.data()), options.comment.size() });
+        putSubBlocks(
+            out, { reinterpret_cast<const std::uint8_t*>(options.comment.data()), options.comment.size() });
     }
     if (options.graphicControl || image.transparentIndex >= 0) {
         out.insert(out.end(), { 0x21, 0xF9, 0x04 });
@@ -307,7 +313,8 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
     putWord(out, 0);
     putWord(out, image.width);
     putWord(out, image.height);
-    out.push_back(static_cast<std::uint8_t>((options.interlaced ? 0x40 : 0) | (options.localColourTable ? tableFlags : 0)));
+    out.push_back(static_cast<std::uint8_t>(
+        (options.interlaced ? 0x40 : 0) | (options.localColourTable ? tableFlags : 0)));
     if (options.localColourTable)
         putPalette(out, image.palette, bits);
 
@@ -315,7 +322,8 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
     stored.reserve(image.pixels.size());
     const auto width = static_cast<std::size_t>(image.width);
     for (const int y : storedRowOrder(image.height, options.interlaced)) {
-        const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width);
+        const auto row
+            = image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width);
         stored.insert(stored.end(), row, row + static_cast<std::ptrdiff_t>(width));
     }
     // Code size 1 is not allowed, so two-colour images use 2.
@@ -338,7 +346,7 @@ std::optional<GifImage> decodeFirstFrame(std::span<const std::uint8_t> bytes, Gi
     const int screenHeight = in.word();
     const int screenFlags = in.byte();
     const int background = in.byte();
-    in.byte(); // pixel aspect ratio
+    in.byte(); // pixel proportions, which the program ignores
     std::vector<std::uint32_t> globalPalette;
     if (screenFlags & 0x80) {
         globalPalette = in.palette(2 << (screenFlags & 7));
@@ -408,7 +416,8 @@ std::optional<GifImage> decodeFirstFrame(std::span<const std::uint8_t> bytes, Gi
     image.width = screenWidth;
     image.height = screenHeight;
     image.transparentIndex = transparent;
-    const int fill = transparent >= 0 ? transparent : (background < static_cast<int>(paletteSize) ? background : 0);
+    const int fill
+        = transparent >= 0 ? transparent : (background < static_cast<int>(paletteSize) ? background : 0);
     image.pixels.assign(screenPixels, static_cast<std::uint8_t>(fill));
     const auto rows = storedRowOrder(frameHeight, found.interlaced);
     for (std::size_t stored = 0; stored < rows.size(); ++stored) {

@@ -61,7 +61,8 @@ constexpr std::array<std::string_view, 32> kArrowRows {
 
 assets::CursorImage makeArrow() {
     constexpr int kSide = 32;
-    assets::CursorImage arrow { kSide, kSide, 0, 1, std::vector(kSide * kSide, assets::CursorPixel::Transparent) };
+    assets::CursorImage arrow { kSide, kSide, 0, 1,
+        std::vector(kSide * kSide, assets::CursorPixel::Transparent) };
     int black = 0;
     int inverting = 0;
     for (int y = 0; y < kSide; ++y) {
@@ -77,11 +78,11 @@ assets::CursorImage makeArrow() {
             }
         }
     }
-    // The arrow must match the system's arrow pixel for pixel; a slip while editing the
-    // picture above shows up here first.
+    // The pointer has exactly this many pixels of each kind, so a slip while editing the
+    // picture above stops the build of the pictures instead of shipping a damaged arrow.
     if (black != 78 || inverting != 171)
-        throw std::logic_error("the arrow has " + std::to_string(black) + " black and " + std::to_string(inverting)
-            + " inverting pixels instead of 78 and 171");
+        throw std::logic_error("the arrow has " + std::to_string(black) + " black and "
+            + std::to_string(inverting) + " inverting pixels instead of 78 and 171");
     return arrow;
 }
 
@@ -131,7 +132,8 @@ assets::GifImage makeBand() {
     for (const auto& shade : kBandShades)
         band.palette.push_back(shade.colour);
     const auto indexOf = [&](std::uint32_t colour) {
-        return static_cast<std::uint8_t>(std::find(band.palette.begin(), band.palette.end(), colour) - band.palette.begin());
+        return static_cast<std::uint8_t>(
+            std::find(band.palette.begin(), band.palette.end(), colour) - band.palette.begin());
     };
     const auto set = [&](int x, int y, std::uint8_t index) {
         band.pixels[static_cast<std::size_t>(y * kWidth + x)] = index;
@@ -166,15 +168,14 @@ struct Point {
 // North and Central America from Alaska to Panama, with Hudson Bay, Florida, the Yucatan
 // and Baja California, in the disc's pixel coordinates. The globe is seen from over the
 // Pacific, so the continent lies on the right of the disc and covers about a sixth of it.
-constexpr std::array<Point, 55> kAmerica { {
-    { 35, 27 }, { 38, 23 }, { 43, 20 }, { 49, 18 }, { 55, 19 }, { 60, 17 }, { 64, 17 }, { 66, 20 }, { 66, 25 },
-    { 68, 29 }, { 72, 29 }, { 74, 25 }, { 73, 21 }, { 75, 18 }, { 78, 16 }, { 82, 18 }, { 85, 22 }, { 87, 27 },
-    { 84, 30 }, { 85, 33 }, { 81, 35 }, { 79, 39 }, { 77, 43 }, { 76, 46 }, { 78, 51 }, { 77, 54 }, { 75, 50 },
-    { 72, 48 }, { 67, 48 }, { 64, 50 }, { 63, 55 }, { 65, 58 }, { 66, 55 }, { 70, 56 }, { 69, 60 }, { 68, 62 },
-    { 71, 66 }, { 74, 69 }, { 73, 71 }, { 69, 68 }, { 65, 65 }, { 61, 62 }, { 58, 58 }, { 55, 52 }, { 52, 46 },
-    { 53, 50 }, { 55, 54 }, { 54, 55 }, { 52, 51 }, { 50, 46 }, { 48, 40 }, { 46, 35 }, { 44, 31 }, { 41, 30 },
-    { 38, 29 },
-} };
+constexpr std::array<Point, 55> kAmerica { { { 35, 27 }, { 38, 23 }, { 43, 20 }, { 49, 18 }, { 55, 19 },
+    { 60, 17 }, { 64, 17 }, { 66, 20 }, { 66, 25 }, { 68, 29 }, { 72, 29 }, { 74, 25 }, { 73, 21 },
+    { 75, 18 }, { 78, 16 }, { 82, 18 }, { 85, 22 }, { 87, 27 }, { 84, 30 }, { 85, 33 }, { 81, 35 },
+    { 79, 39 }, { 77, 43 }, { 76, 46 }, { 78, 51 }, { 77, 54 }, { 75, 50 }, { 72, 48 }, { 67, 48 },
+    { 64, 50 }, { 63, 55 }, { 65, 58 }, { 66, 55 }, { 70, 56 }, { 69, 60 }, { 68, 62 }, { 71, 66 },
+    { 74, 69 }, { 73, 71 }, { 69, 68 }, { 65, 65 }, { 61, 62 }, { 58, 58 }, { 55, 52 }, { 52, 46 },
+    { 53, 50 }, { 55, 54 }, { 54, 55 }, { 52, 51 }, { 50, 46 }, { 48, 40 }, { 46, 35 }, { 44, 31 },
+    { 41, 30 }, { 38, 29 } } };
 
 bool insidePolygon(std::span<const Point> polygon, double x, double y) {
     bool inside = false;
@@ -198,7 +199,8 @@ assets::GifImage makeGlobe() {
     constexpr int kFirstGreen = kFirstBlue + kLevels;
     assets::GifImage globe { kSide, kSide, { 0x000000 }, 0, std::vector<std::uint8_t>(kSide * kSide, 0) };
     for (int level = 0; level < kLevels; ++level)
-        globe.palette.push_back(static_cast<std::uint32_t>(std::lround(0x30 + (0xFF - 0x30) * level / (kLevels - 1.0))));
+        globe.palette.push_back(
+            static_cast<std::uint32_t>(std::lround(0x30 + (0xFF - 0x30) * level / (kLevels - 1.0))));
     for (int level = 0; level < kLevels; ++level)
         globe.palette.push_back(globe.palette[static_cast<std::size_t>(kFirstBlue + level)] << 8);
 
@@ -209,7 +211,9 @@ assets::GifImage makeGlobe() {
         for (int x = 0; x < kSide; ++x) {
             const double px = x + 0.5;
             const double py = y + 0.5;
-            if (std::hypot(px - kCentre, py - kCentre) > kRadius)
+            // Squared distances of pixel centres are exact, so the outline cannot depend
+            // on the maths library.
+            if ((px - kCentre) * (px - kCentre) + (py - kCentre) * (py - kCentre) > kRadius * kRadius)
                 continue;
             const double t = std::clamp((x - kLeftColumn) / (kRightColumn - kLeftColumn), 0.0, 1.0);
             const int level = static_cast<int>(std::lround(t * (kLevels - 1)));

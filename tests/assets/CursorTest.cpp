@@ -14,7 +14,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Pictures are written one character per pixel: K black, W white, . transparent, I invert.
 CursorImage fromRows(const std::vector<std::string>& rows, int hotspotX, int hotspotY) {
-    CursorImage image { static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), hotspotX, hotspotY, {} };
+    CursorImage image { static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), hotspotX,
+        hotspotY, {} };
     for (const auto& row : rows) {
         for (const char c : row)
             image.pixels.push_back(c == 'K' ? CursorPixel::Black
@@ -178,7 +179,8 @@ TEST(CursorDecoder, RejectsMalformedFiles) {
     ASSERT_TRUE(assets::decodeCursor(valid));
     for (const auto& testCase : cases) {
         Bytes bytes = valid;
-        std::copy(testCase.bytes.begin(), testCase.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(testCase.offset));
+        std::copy(testCase.bytes.begin(), testCase.bytes.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(testCase.offset));
         EXPECT_FALSE(assets::decodeCursor(bytes)) << testCase.name;
     }
     for (std::size_t size = 0; size < valid.size(); ++size)

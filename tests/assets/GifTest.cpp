@@ -41,6 +41,7 @@ void putWord(Bytes& bytes, std::size_t offset, int value) {
 // (4 bits each): codes 6, 7 and 8 each name the string being defined, and the code width
 // grows after code 7.
 Bytes handMadeGif() {
+    // clang-format off
     return {
         'G', 'I', 'F', '8', '7', 'a', 10, 0, 1, 0, 0x81, 2, 0, // screen 10 x 1, 4-entry table
         0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, // table
@@ -48,6 +49,7 @@ Bytes handMadeGif() {
         0x02, 0x03, 0x8C, 0x8F, 0x05, 0x00, // code size 2, one 3-byte block at 37
         0x3B,
     };
+    // clang-format on
 }
 constexpr std::size_t kHandImage = 25;
 constexpr std::size_t kHandData = 37;
@@ -101,7 +103,8 @@ GifImage withTransparency(GifImage image, int index) {
     return image;
 }
 
-GifOptions options(bool interlaced, bool local, int delay = 0, std::string comment = {}, bool control = false) {
+GifOptions options(
+    bool interlaced, bool local, int delay = 0, std::string comment = {}, bool control = false) {
     GifOptions result;
     result.interlaced = interlaced;
     result.localColourTable = local;
@@ -113,18 +116,21 @@ GifOptions options(bool interlaced, bool local, int delay = 0, std::string comme
 
 INSTANTIATE_TEST_SUITE_P(Images, GifRoundTrip,
     testing::Values(RoundTripCase { "OnePixelOneColour", makeImage(1, 1, 1, [](int, int) { return 0; }), {} },
-        RoundTripCase { "TwoColourChecker", makeImage(7, 5, 2, [](int x, int y) { return (x + y) % 2; }), {} },
-        RoundTripCase { "FiveColoursInterlaced", makeImage(13, 11, 5, [](int x, int y) { return (x * y) % 5; }),
-            options(true, false) },
+        RoundTripCase {
+            "TwoColourChecker", makeImage(7, 5, 2, [](int x, int y) { return (x + y) % 2; }), {} },
+        RoundTripCase { "FiveColoursInterlaced",
+            makeImage(13, 11, 5, [](int x, int y) { return (x * y) % 5; }), options(true, false) },
         // Noise needs a code per pixel or two, so the table fills up and is cleared
         // several times, and codes reach 12 bits.
         RoundTripCase { "NoiseFillsTheCodeTable", noise(160, 120, 256, 1), {} },
         RoundTripCase { "NoiseInterlacedLocalTable", noise(37, 17, 100, 2), options(true, true) },
         // Long runs build long strings, which grow the code width without clearing.
-        RoundTripCase { "LongRuns", makeImage(1000, 40, 3, [](int x, int y) { return (x / 300 + y / 20) % 3; }), {} },
+        RoundTripCase {
+            "LongRuns", makeImage(1000, 40, 3, [](int x, int y) { return (x / 300 + y / 20) % 3; }), {} },
         RoundTripCase { "TransparentWithDelayAndComment", withTransparency(noise(9, 9, 4, 3), 3),
             options(false, false, 10, std::string(300, 'c')) },
-        RoundTripCase { "GraphicControlWithoutTransparency", noise(4, 4, 4, 4), options(false, true, 250, "x", true) }),
+        RoundTripCase {
+            "GraphicControlWithoutTransparency", noise(4, 4, 4, 4), options(false, true, 250, "x", true) }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GifDecoder, ReadsAHandMadeStreamWhateverComesBeforeTheImage) {
@@ -132,8 +138,8 @@ TEST(GifDecoder, ReadsAHandMadeStreamWhateverComesBeforeTheImage) {
     // reaches the image sets its transparency.
     const Bytes graphicControl { 0x21, 0xF9, 0x04, 0x01, 0x0A, 0x00, 0x03, 0x00 };
     const Bytes comment { 0x21, 0xFE, 0x02, 'h', 'i', 0x01, '!', 0x00 };
-    const Bytes application { 0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01,
-        0x00, 0x00, 0x00 };
+    const Bytes application { 0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03,
+        0x01, 0x00, 0x00, 0x00 };
     const Bytes plainText { 0x21, 0x01, 0x0C, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 0x01, 'A', 0x00 };
     const struct {
         std::vector<Bytes> blocks;
@@ -157,6 +163,19 @@ TEST(GifDecoder, ReadsAHandMadeStreamWhateverComesBeforeTheImage) {
         EXPECT_EQ(decoded->transparentIndex, testCase.transparentIndex);
         EXPECT_EQ(info.comment, testCase.comment);
     }
+}
+
+TEST(GifEncoder, WidensTheEndCodeLikeTheDecoder) {
+    // 66 equal pixels take eleven codes for runs of 1 to 11 pixels: after the clear code,
+    // three of 3 bits and eight of 4 bits, 44 bits in all. Reading the last of them, the
+    // decoder defines code 15 and widens to 5 bits, so the end code (5) must have 5 bits.
+    const Bytes bytes = assets::encodeGif(makeImage(66, 1, 2, [](int, int) { return 1; }));
+    const std::size_t data = imageDescriptorOffset(2, false) + 10;
+    ASSERT_EQ(bytes[data], 2); // minimum code size
+    ASSERT_EQ(bytes[data + 1], 7); // one block of 49 bits
+    const int endCode = (bytes[data + 2 + 5] >> 4) | (bytes[data + 2 + 6] & 0x01) << 4;
+    EXPECT_EQ(endCode, 5);
+    EXPECT_EQ(bytes[data + 2 + 7], 0); // the block terminator
 }
 
 TEST(GifDecoder, PutsInterlacedRowsInPassOrder) {
@@ -195,7 +214,8 @@ TEST(GifDecoder, PrefersTheLocalColourTable) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(info.globalPaletteSize, 8);
     EXPECT_EQ(info.localPaletteSize, 4);
-    EXPECT_EQ(decoded->palette, (std::vector<std::uint32_t> { image.palette[0], image.palette[1], image.palette[2], 0 }));
+    EXPECT_EQ(decoded->palette,
+        (std::vector<std::uint32_t> { image.palette[0], image.palette[1], image.palette[2], 0 }));
     EXPECT_EQ(decoded->pixels, image.pixels);
 }
 
@@ -250,31 +270,46 @@ TEST(GifDecoder, RejectsMalformedFiles) {
         { "empty image", [](Bytes& b) { b[kHandImage + 5] = 0; } },
         { "code size 1", [](Bytes& b) { b[kHandData - 2] = 1; } },
         { "code size 12", [](Bytes& b) { b[kHandData - 2] = 12; } },
-        { "no colour table", [](Bytes& b) {
-             b[10] = 0x00;
-             b.erase(b.begin() + 13, b.begin() + kHandImage);
-         } },
+        { "no colour table",
+            [](Bytes& b) {
+                b[10] = 0x00;
+                b.erase(b.begin() + 13, b.begin() + kHandImage);
+            } },
         // Codes clear, 3, ... with only two colours in the table.
-        { "pixel beyond the colour table", [](Bytes& b) {
-             b[kHandData] = 0x9C;
-             b[10] = 0x80;
-             b.erase(b.begin() + 19, b.begin() + kHandImage);
-         } },
+        { "pixel beyond the colour table",
+            [](Bytes& b) {
+                b[kHandData] = 0x9C;
+                b[10] = 0x80;
+                b.erase(b.begin() + 19, b.begin() + kHandImage);
+            } },
         // Codes clear, 6: a string code where only a single pixel can follow a clear.
         { "string code after clear", [](Bytes& b) { b[kHandData] = 0xB4; } },
-        // Codes clear, 1, 7: code 6 is the next one to be defined, 7 does not exist yet.
-        { "code beyond the table", [](Bytes& b) { b[kHandData] = 0xCC; } },
+        // Codes clear, 1, 7, 7 for a 2-pixel image: code 6 is the next one to be defined,
+        // 7 does not exist yet.
+        { "code beyond the table",
+            [](Bytes& b) {
+                b[kHandData] = 0xCC;
+                b[kHandImage + 5] = 2;
+            } },
         // Codes clear, 1, end: one pixel instead of ten.
         { "end code too early", [](Bytes& b) { b[kHandData] = 0x4C; } },
         { "image taller than its data", [](Bytes& b) { b[kHandImage + 7] = 2; } },
+        // Only the first data byte, which holds codes clear and 1, and no end code.
+        { "data stops early",
+            [](Bytes& b) {
+                b[kHandData - 1] = 1;
+                b.erase(b.begin() + kHandData + 1, b.begin() + kHandData + 3);
+            } },
         { "data block past the end", [](Bytes& b) { b[kHandData - 1] = 0x40; } },
-        { "short graphic control", [](Bytes& b) {
-             b.insert(b.begin() + kHandImage, { 0x21, 0xF9, 0x02, 0x01, 0x00, 0x00 });
-         } },
-        { "unterminated extension", [](Bytes& b) {
-             b.resize(kHandImage);
-             b.insert(b.end(), { 0x21, 0xFE, 0x05, 'a' });
-         } },
+        { "short graphic control",
+            [](Bytes& b) {
+                b.insert(b.begin() + kHandImage, { 0x21, 0xF9, 0x02, 0x01, 0x00, 0x00 });
+            } },
+        { "unterminated extension",
+            [](Bytes& b) {
+                b.resize(kHandImage);
+                b.insert(b.end(), { 0x21, 0xFE, 0x05, 'a' });
+            } },
     };
     ASSERT_TRUE(assets::decodeFirstFrame(handMadeGif()));
     for (const auto& testCase : cases) {

@@ -1,6 +1,6 @@
+#include "assets/Pictures.h"
 #include "assets/Cursor.h"
 #include "assets/Gif.h"
-#include "assets/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +72,15 @@ TEST(ArrowCursor, IsTheSystemArrow) {
     EXPECT_EQ(arrow->hotspotY, 1);
     EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Black), 78);
     EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Invert), 171);
-    EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Transparent), 32 * 32 - 249);
+    EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Transparent),
+        32 * 32 - 249);
     for (int y = 0; y < 32; ++y) {
         std::string row;
         for (int x = 0; x < 32; ++x) {
             const auto pixel = arrow->pixels[static_cast<std::size_t>(y * 32 + x)];
-            row += pixel == assets::CursorPixel::Black ? 'K' : pixel == assets::CursorPixel::Invert ? 'I' : '.';
+            row += pixel == assets::CursorPixel::Black ? 'K'
+                : pixel == assets::CursorPixel::Invert ? 'I'
+                                                       : '.';
         }
         EXPECT_EQ(row, std::string(kRows[static_cast<std::size_t>(y)]) + std::string(14, '.')) << "row " << y;
     }
@@ -104,7 +107,8 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
         { 86, 88, 0xF7FCFF },
         { 89, 1599, 0xFFFFFF },
     };
-    const std::set<std::uint32_t> kDitherShades { 0xB0D7FF, 0xC0DFFF, 0xD0E7FF, 0xDEF0FF, 0xE2EFFF, 0xF1F7FF };
+    const std::set<std::uint32_t> kDitherShades { 0xB0D7FF, 0xC0DFFF, 0xD0E7FF, 0xDEF0FF, 0xE2EFFF,
+        0xF1F7FF };
 
     assets::GifFileInfo info;
     const auto band = assets::decodeFirstFrame(bytesOf(assets::topBand), &info);
@@ -114,7 +118,8 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
     EXPECT_EQ(info.globalPaletteSize, 32);
     EXPECT_EQ(info.localPaletteSize, 0);
     EXPECT_EQ(band->transparentIndex, -1);
-    const auto colourAt = [&](int x, int y) { return band->palette[band->pixels[static_cast<std::size_t>(y * 1600 + x)]]; };
+    const auto colourAt
+        = [&](int x, int y) { return band->palette[band->pixels[static_cast<std::size_t>(y * 1600 + x)]]; };
 
     std::set<std::uint32_t> seen;
     for (const auto& range : kColumns) {
@@ -166,10 +171,11 @@ TEST(Globe, ShowsAmericaOnAShadedOcean) {
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 100; ++x) {
             const double distance = std::hypot(x + 0.5 - 50, y + 0.5 - 50);
-            if (distance <= 47.5)
+            if (distance <= 47.5) {
                 ASSERT_NE(indexAt(x, y), 0) << x << "," << y;
-            if (distance > 50)
+            } else if (distance > 50) {
                 ASSERT_EQ(indexAt(x, y), 0) << x << "," << y;
+            }
             if (indexAt(x, y) == 0)
                 continue;
             ++disc;
@@ -201,7 +207,8 @@ Bytes readFile(const std::filesystem::path& path) {
 }
 
 TEST(MakeAssets, ReproducesTheCheckedInPictures) {
-    const auto directory = std::filesystem::temp_directory_path() / ("zv-make-assets-" + std::to_string(std::random_device()()));
+    const auto directory = std::filesystem::temp_directory_path()
+        / ("zv-make-assets-" + std::to_string(std::random_device()()));
     const std::string command = std::string("\"") + ZV_MAKE_ASSETS + "\" \"" + directory.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const struct {
@@ -216,7 +223,8 @@ TEST(MakeAssets, ReproducesTheCheckedInPictures) {
         const Bytes generated = readFile(directory / picture.file);
         const Bytes checkedIn = readFile(std::filesystem::path(ZV_ASSETS_DIR) / picture.file);
         EXPECT_FALSE(generated.empty()) << picture.file;
-        EXPECT_EQ(generated, checkedIn) << picture.file << " differs from the generator's output; run make-assets";
+        EXPECT_EQ(generated, checkedIn)
+            << picture.file << " differs from the generator's output; run make-assets";
         EXPECT_TRUE(std::ranges::equal(bytesOf(picture.embedded), checkedIn))
             << picture.file << " differs from the embedded copy; configure again";
     }
