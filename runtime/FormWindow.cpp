@@ -3,6 +3,8 @@
 #include "runtime/Look.h"
 #include "runtime/QtRuntime.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -34,6 +36,29 @@ namespace {
         };
         ring(r, outerTopLeft, outerBottomRight);
         ring(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
+    }
+
+    // Screen readers meet painted labels as static text and the image as a
+    // graphic.
+    QAccessibleInterface* paintedControlAccessible(const QString& className, QObject* object)
+    {
+        if (className != QLatin1String("QWidget"))
+            return nullptr;
+        const auto* painted = dynamic_cast<PaintedControl*>(object);
+        if (!painted)
+            return nullptr;
+        const bool image = painted->description().kind == windows::Kind::Image;
+        return new QAccessibleWidget(const_cast<PaintedControl*>(painted), image ? QAccessible::Graphic : QAccessible::StaticText);
+    }
+
+    QString accessibleNameOf(const windows::Control& c)
+    {
+        const QString caption = qs(windows::showCaption(c.caption).text);
+        if (c.accessibleName.empty())
+            return caption;
+        if (caption.isEmpty())
+            return qs(c.accessibleName);
+        return qs(c.accessibleName) + QStringLiteral(" (") + caption + QLatin1Char(')');
     }
 
     const QColor highlight(255, 255, 255);
@@ -98,6 +123,18 @@ void Surface::paintEvent(QPaintEvent*)
     }
 }
 
+PaintedControl::PaintedControl(const windows::Control& control, QWidget* parent)
+    : QWidget(parent)
+    , m_control(control)
+{
+    setObjectName(qs(control.name));
+    setGeometry(boxOf(control));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(accessibleNameOf(control));
+    setAccessibleDescription(qs(control.accessibleDescription));
+}
+
 FormButton::FormButton(const windows::Control& control, QWidget* parent)
     : QPushButton(parent)
     , m_control(control)
@@ -108,6 +145,7 @@ FormButton::FormButton(const windows::Control& control, QWidget* parent)
     setGeometry(boxOf(control));
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
+    setAccessibleName(accessibleNameOf(control));
     // Buttons keep the platform's pointer over a window with a custom one.
     setCursor(Qt::ArrowCursor);
 }
@@ -160,6 +198,7 @@ TextBox::TextBox(const windows::Control& control, QWidget* parent)
     setGeometry(boxOf(control));
     setFrame(false);
     setTextMargins(3, 2, 3, 2);
+    setAccessibleName(accessibleNameOf(control));
     QPalette pal = palette();
     pal.setColor(QPalette::Base, toQColor(windows::backColourOf(control), pal));
     pal.setColor(QPalette::Text, toQColor(windows::foreColourOf(control), pal));
@@ -203,10 +242,13 @@ FormWindow::FormWindow(QtRuntime& runtime, int kind, const windows::WindowClass&
     if (!d.showInTaskbar)
         flags |= Qt::Tool;
     setWindowFlags(flags);
+    setAccessibleName(qs(d.caption.empty() ? d.accessibleName : d.caption));
+    static const bool factoryInstalled = (QAccessible::installFactory(&paintedControlAccessible), true);
+    (void)factoryInstalled;
 
     m_surface = new Surface(d, this);
     if (d.mousePointer == windows::MousePointer::Custom)
-        if (const auto cursor = cursorOf(d.cursor))
+        if (const auto cursor = cursorOf(d.cursor, devicePixelRatio()))
             m_surface->setCursor(*cursor);
     buildMenu();
     buildControls();
@@ -259,6 +301,9 @@ void FormWindow::buildControls()
 {
     const auto& controls = description().controls;
     m_widgets.assign(controls.size(), nullptr);
+    for (const windows::Control& c : controls)
+        if (c.kind == windows::Kind::Label || c.kind == windows::Kind::Image)
+            new PaintedControl(c, m_surface);
     // Later widgets lie above earlier ones, so create from the last listed to
     // the first: an earlier control then lies above a later one.
     for (std::size_t i = controls.size(); i-- > 0;) {

@@ -31,6 +31,17 @@ private:
     const windows::WindowDescription& m_description;
 };
 
+// Stands where a label or an image is painted so that a screen reader finds
+// it: it paints nothing and lets every mouse event through to the surface.
+class PaintedControl final : public QWidget {
+public:
+    PaintedControl(const windows::Control&, QWidget* parent);
+    [[nodiscard]] const windows::Control& description() const { return m_control; }
+
+private:
+    const windows::Control& m_control;
+};
+
 // A command button. The graphical style paints its face in its back colour;
 // the standard style is the platform's push button. Enter on a focused button
 // clicks it, as Space does.

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -123,7 +124,7 @@ const QImage& imageOf(const windows::Picture& picture)
     return decoded.emplace(key, std::move(image)).first->second;
 }
 
-std::optional<QCursor> cursorOf(const windows::Picture& picture)
+std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePixelRatio)
 {
     const auto cursor = assets::decodeCursor(picture.bytes());
     if (!cursor)
@@ -140,7 +141,12 @@ std::optional<QCursor> cursorOf(const windows::Picture& picture)
             }
             image.setPixel(x, y, colour);
         }
-    return QCursor(QPixmap::fromImage(image), cursor->hotspotX, cursor->hotspotY);
+    const int factor = std::max(1, static_cast<int>(std::ceil(devicePixelRatio)));
+    if (factor > 1)
+        image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(factor);
+    return QCursor(pixmap, cursor->hotspotX, cursor->hotspotY);
 }
 
 } // namespace runtime

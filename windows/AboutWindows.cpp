@@ -10,6 +10,7 @@ namespace {
     constexpr Font numskill(double size, bool italic) { return { .face = "Numskill", .size = static_cast<std::int32_t>(size * 10000), .italic = italic }; }
     constexpr Colour pink = rgb("#FFC0FF");
     constexpr Picture globe { &assets::globe };
+    constexpr std::string_view globeDescription = "A globe showing North and Central America";
 
     // The maker's contact address and, after "โดย " (by), the author's name.
     constexpr std::string_view email = "E-mail =>kawin.t@example.com";
@@ -25,13 +26,13 @@ namespace {
         {.name = "Label3", .kind = Kind::Label, .caption = "Pell Studio-Marrowind", .left = 2280, .top = 1800, .width = 3495, .height = 495, .backColour = pink, .foreColour = rgb("#0000FF"), .font = numskill(15.75, true), .tabIndex = 2},
         {.name = "Label2", .kind = Kind::Label, .caption = "By", .left = 3720, .top = 960, .width = 375, .height = 495, .backColour = pink, .foreColour = rgb("#C00000"), .font = numskill(15.75, true), .tabIndex = 1},
         {.name = "Label1", .kind = Kind::Label, .caption = "ZUMO VELLACOR", .left = 2040, .top = 240, .width = 3615, .height = 495, .backColour = rgb("#FF8000"), .foreColour = rgb("#FFFF00"), .font = numskill(18, false), .tabIndex = 0},
-        {.name = "Image1", .kind = Kind::Image, .left = 240, .top = 360, .width = 1500, .height = 1500, .picture = globe},
+        {.name = "Image1", .kind = Kind::Image, .left = 240, .top = 360, .width = 1500, .height = 1500, .picture = globe, .accessibleDescription = globeDescription},
     };
 
     constexpr Control form3Controls[] = {
         {.name = "Command1", .kind = Kind::CommandButton, .caption = "OK", .left = 120, .top = 1920, .width = 1575, .height = 375, .tabIndex = 0},
         {.name = "Label5", .kind = Kind::Label, .caption = "Version 1.01", .left = 840, .top = 2640, .width = 1815, .height = 375, .backColour = pink, .tabIndex = 5},
-        {.name = "Image1", .kind = Kind::Image, .left = 240, .top = 240, .width = 1500, .height = 1500, .picture = globe},
+        {.name = "Image1", .kind = Kind::Image, .left = 240, .top = 240, .width = 1500, .height = 1500, .picture = globe, .accessibleDescription = globeDescription},
         {.name = "Label1", .kind = Kind::Label, .caption = "ZUMO VELLACOR", .left = 2040, .top = 360, .width = 3015, .height = 495, .backColour = rgb("#FF8000"), .foreColour = rgb("#FFFF00"), .font = numskill(18, false), .tabIndex = 4},
         {.name = "Label2", .kind = Kind::Label, .caption = "By", .left = 3360, .top = 1080, .width = 375, .height = 495, .backColour = pink, .foreColour = rgb("#C00000"), .font = numskill(15.75, true), .tabIndex = 3},
         {.name = "Label3", .kind = Kind::Label, .caption = "Pell Studio-Marrowind", .left = 2040, .top = 1800, .width = 3495, .height = 495, .backColour = pink, .foreColour = rgb("#0000FF"), .font = numskill(15.75, true), .tabIndex = 2},

@@ -124,6 +124,10 @@ struct Control {
     // Off on Exit and the Metals swatch; it has no visible effect here.
     bool causesValidation = true;
     std::optional<std::int16_t> index {}; // control-array index
+    // What a screen reader says. A button's caption follows its name; a text
+    // box is named by the label beside it; a picture is described.
+    std::string_view accessibleName {};
+    std::string_view accessibleDescription {};
 };
 
 struct MenuItem {
@@ -166,6 +170,8 @@ struct WindowDescription {
     // over the back colour and under every control.
     Picture image {};
     WindowOptions options {};
+    // What a screen reader calls the window when its caption is empty.
+    std::string_view accessibleName {};
     std::span<const Control> controls {};
     std::span<const MenuItem> menu {};
 };

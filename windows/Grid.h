@@ -140,9 +140,9 @@ inline constexpr Font form2LegendFont { .face = "CordiaUPC", .size = pt(18), .ch
 
 // The legend: three swatch buttons, their labels and the outline around them.
 inline constexpr Control form1Legend[] = {
-    {.name = "Command107", .kind = Kind::CommandButton, .left = 360, .top = 6720, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 121, .style = ButtonStyle::Graphical, .causesValidation = false},
-    {.name = "Command108", .kind = Kind::CommandButton, .left = 360, .top = 7200, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 122, .style = ButtonStyle::Graphical},
-    {.name = "Command113", .kind = Kind::CommandButton, .left = 360, .top = 7680, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 123, .style = ButtonStyle::Graphical},
+    {.name = "Command107", .kind = Kind::CommandButton, .left = 360, .top = 6720, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 121, .style = ButtonStyle::Graphical, .causesValidation = false, .accessibleName = "Metals"},
+    {.name = "Command108", .kind = Kind::CommandButton, .left = 360, .top = 7200, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 122, .style = ButtonStyle::Graphical, .accessibleName = "Metalloids"},
+    {.name = "Command113", .kind = Kind::CommandButton, .left = 360, .top = 7680, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 123, .style = ButtonStyle::Graphical, .accessibleName = "Nonmetals"},
     {.name = "Label7", .kind = Kind::Label, .caption = "Metals", .left = 840, .top = 6840, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form1LegendFont, .tabIndex = 124},
     {.name = "Label8", .kind = Kind::Label, .caption = "Metalloids", .left = 840, .top = 7320, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form1LegendFont, .tabIndex = 125},
     {.name = "Label9", .kind = Kind::Label, .caption = "Nonmetals", .left = 840, .top = 7800, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form1LegendFont, .tabIndex = 126},
@@ -150,9 +150,9 @@ inline constexpr Control form1Legend[] = {
 };
 
 inline constexpr Control form2Legend[] = {
-    {.name = "Command107", .kind = Kind::CommandButton, .left = 240, .top = 6600, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 2, .style = ButtonStyle::Graphical, .causesValidation = false},
-    {.name = "Command108", .kind = Kind::CommandButton, .left = 240, .top = 7080, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 1, .style = ButtonStyle::Graphical},
-    {.name = "Command113", .kind = Kind::CommandButton, .left = 240, .top = 7560, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 0, .style = ButtonStyle::Graphical},
+    {.name = "Command107", .kind = Kind::CommandButton, .left = 240, .top = 6600, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 2, .style = ButtonStyle::Graphical, .causesValidation = false, .accessibleName = "\u0E42\u0E25\u0E2B\u0E30"},
+    {.name = "Command108", .kind = Kind::CommandButton, .left = 240, .top = 7080, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 1, .style = ButtonStyle::Graphical, .accessibleName = "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30"},
+    {.name = "Command113", .kind = Kind::CommandButton, .left = 240, .top = 7560, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 0, .style = ButtonStyle::Graphical, .accessibleName = "\u0E2D\u0E42\u0E25\u0E2B\u0E30"},
     // โลหะ, กึ่งโลหะ, อโลหะ: metals, metalloids, nonmetals.
     {.name = "Label7", .kind = Kind::Label, .caption = "\u0E42\u0E25\u0E2B\u0E30", .left = 840, .top = 6600, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form2LegendFont, .tabIndex = 120},
     {.name = "Label8", .kind = Kind::Label, .caption = "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30", .left = 840, .top = 7080, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form2LegendFont, .tabIndex = 119},
@@ -208,6 +208,7 @@ consteval std::array<Control, mainWindowControlCount> mainWindowControls(GridOri
             .tabIndex = static_cast<std::int16_t>(tabIndexIn(sequence, e.control)),
             .style = ButtonStyle::Graphical,
             .cancel = e.control == "Command26",
+            .accessibleName = e.name,
         };
     }
     auto checkedTabIndex = [&](const Control& c) {

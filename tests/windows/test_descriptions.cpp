@@ -87,6 +87,8 @@ struct MainWindowCase {
     std::vector<std::string> surfaceOrder;
 };
 
+void PrintTo(const MainWindowCase& c, std::ostream* os) { *os << c.window().name; }
+
 class MainWindow : public ::testing::TestWithParam<MainWindowCase> { };
 
 TEST_P(MainWindow, ElementButtonsLieOnTheGridWithTheSharedLook)

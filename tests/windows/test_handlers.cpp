@@ -68,6 +68,8 @@ const std::vector<Transition> transitions = {
     { "ClicksAfterTheEndDoNothing", { click("Form1", "mExit") }, click("Form1", "Command114"), {}, true },
 };
 
+void PrintTo(const Transition& t, std::ostream* os) { *os << t.name; }
+
 class Lifecycle : public ::testing::TestWithParam<Transition> { };
 
 TEST_P(Lifecycle, Transition)
@@ -146,6 +148,8 @@ const std::vector<Fault> faults = {
     { "SelectFifthWrite", {}, click("Form1", "Command33"), Op::SetText, 5, forms::Interface::TextBox, forms::Operation::SetText, "Form1.txt5", { "Form1" } },
     { "SelectOnForm2ThirdWrite", { click("Form1", "Command114") }, click("Form2", "Command52"), Op::SetText, 3, forms::Interface::TextBox, forms::Operation::SetText, "Form2.txt3", { "Form2" } },
 };
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 class Faults : public ::testing::TestWithParam<Fault> { };
 
