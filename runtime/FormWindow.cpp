@@ -21,6 +21,11 @@ namespace runtime {
 namespace {
     QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+    // One-pixel lines are drawn through pixel centres, so that at any whole
+    // device pixel ratio each covers exactly its own pixels.
+    QLineF through(QPoint from, QPoint to) { return QLineF(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5)); }
+    QRectF outline(QRect box) { return QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5); }
+
     // A classic two-pixel bevel: `outerTopLeft` and `outerBottomRight` on the
     // outer ring, the inner pair one pixel inside.
     void bevel(QPainter& p, QRect r, QColor outerTopLeft, QColor outerBottomRight, QColor innerTopLeft,
@@ -28,11 +33,11 @@ namespace {
     {
         auto ring = [&p](QRect box, QColor topLeft, QColor bottomRight) {
             p.setPen(topLeft);
-            p.drawLine(box.topLeft(), box.topRight());
-            p.drawLine(box.topLeft(), box.bottomLeft());
+            p.drawLine(through(box.topLeft(), box.topRight()));
+            p.drawLine(through(box.topLeft(), box.bottomLeft()));
             p.setPen(bottomRight);
-            p.drawLine(box.bottomLeft(), box.bottomRight());
-            p.drawLine(box.topRight(), box.bottomRight());
+            p.drawLine(through(box.bottomLeft(), box.bottomRight()));
+            p.drawLine(through(box.topRight(), box.bottomRight()));
         };
         ring(r, outerTopLeft, outerBottomRight);
         ring(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
@@ -87,7 +92,7 @@ namespace {
             pen.setStyle(Qt::DashDotLine);
         p.setBrush(Qt::NoBrush);
         p.setPen(pen);
-        p.drawRect(boxOf(c).adjusted(0, 0, -1, -1));
+        p.drawRect(outline(boxOf(c)));
     }
 }
 
@@ -114,7 +119,7 @@ void Surface::paintEvent(QPaintEvent*)
         case windows::Kind::Shape: paintShape(p, *c, pal); break;
         case windows::Kind::Line:
             p.setPen(toQColor(windows::foreColourOf(*c), pal));
-            p.drawLine(px(c->left), px(c->top), px(c->x2), px(c->y2));
+            p.drawLine(through({ px(c->left), px(c->top) }, { px(c->x2), px(c->y2) }));
             break;
         case windows::Kind::Image: p.drawImage(px(c->left), px(c->top), imageOf(c->picture)); break;
         case windows::Kind::CommandButton:
@@ -162,11 +167,11 @@ void FormButton::paintEvent(QPaintEvent* event)
     const bool down = isDown();
     if (down) {
         p.setPen(darkShadow);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.drawRect(outline(r));
         p.setPen(shadow);
-        p.drawRect(r.adjusted(1, 1, -2, -2));
+        p.drawRect(outline(r.adjusted(1, 1, -1, -1)));
     } else {
-        bevel(p, r.adjusted(0, 0, -1, -1), highlight, darkShadow, light, shadow);
+        bevel(p, r, highlight, darkShadow, light, shadow);
     }
     p.setPen(palette().color(QPalette::ButtonText));
     p.setFont(font());
@@ -176,7 +181,7 @@ void FormButton::paintEvent(QPaintEvent* event)
         QPen dotted(palette().color(QPalette::ButtonText));
         dotted.setStyle(Qt::DotLine);
         p.setPen(dotted);
-        p.drawRect(r.adjusted(3, 3, -4, -4));
+        p.drawRect(outline(r.adjusted(3, 3, -3, -3)));
     }
 }
 
@@ -213,7 +218,7 @@ void TextBox::paintEvent(QPaintEvent* event)
     }
     QLineEdit::paintEvent(event);
     QPainter p(this);
-    bevel(p, rect().adjusted(0, 0, -1, -1), shadow, highlight, darkShadow, light);
+    bevel(p, rect(), shadow, highlight, darkShadow, light);
 }
 
 FormWindow::FormWindow(QtRuntime& runtime, int kind, const windows::WindowClass& windowClass)
