@@ -31,10 +31,10 @@ QtRuntime::QtRuntime(std::span<const windows::WindowClass* const> table)
 QtRuntime::~QtRuntime()
 {
     for (Instance& instance : m_instances)
-        if (instance.live) {
-            instance.live->detach();
-            delete instance.live.data();
-        }
+        destroyLive(instance);
+    // The event loop may be gone before it deleted the windows unloaded last.
+    for (const QPointer<FormWindow>& window : m_unloaded)
+        delete window.data();
 }
 
 QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id)
@@ -124,6 +124,8 @@ void QtRuntime::destroyLive(Instance& instance)
     window->hide();
     // A handler of this window may still be on the stack.
     window->deleteLater();
+    std::erase_if(m_unloaded, [](const QPointer<FormWindow>& w) { return w.isNull(); });
+    m_unloaded.emplace_back(window);
 }
 
 void QtRuntime::endWhenNothingIsLoaded()

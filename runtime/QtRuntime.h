@@ -74,6 +74,8 @@ private:
     void reportUnhandled(const std::string& message);
 
     std::vector<Instance> m_instances;
+    // Unloaded windows whose deletion waits for the event loop.
+    std::vector<QPointer<FormWindow>> m_unloaded;
     std::map<std::uint32_t, int> m_references;
     ErrorReporter m_reportError;
     bool m_ended = false;

@@ -28,9 +28,9 @@ struct Colour {
     std::uint8_t r, g, b, a;
 };
 
-constexpr Colour kBlack{0x00, 0x00, 0x00, 0xFF};
-constexpr Colour kWhite{0xFF, 0xFF, 0xFF, 0xFF};
-constexpr Colour kCyan{0x00, 0xFF, 0xFF, 0xFF};
+constexpr Colour kBlack { 0x00, 0x00, 0x00, 0xFF };
+constexpr Colour kWhite { 0xFF, 0xFF, 0xFF, 0xFF };
+constexpr Colour kCyan { 0x00, 0xFF, 0xFF, 0xFF };
 
 struct Rect {
     int x, y, w, h;
@@ -40,36 +40,35 @@ struct Rect {
 // The layout of the icon at a given pixel size, back to front. Each later
 // rectangle paints over the earlier ones, which is how the outline and the
 // separator lines come out exactly one pixel wide at every size.
-std::vector<Rect> layout(int size)
-{
+std::vector<Rect> layout(int size) {
     // A transparent margin keeps the window from touching the edge of the
     // icon, as icons of that era did; it grows with the size.
     const int margin = size / 16;
     // The window is a little wider than tall, like a real window.
     const int left = margin;
-    const int right = size - margin;             // one past the last column
+    const int right = size - margin; // one past the last column
     const int top = margin + size / 16;
-    const int bottom = size - margin;             // one past the last row
+    const int bottom = size - margin; // one past the last row
     // The title bar is about a fifth of the window, never thinner than three
     // pixels so the close box still reads at 16x16, and always an odd number
     // of pixels so the cross on the close box has a centre pixel.
     const int titleHeight = std::max(3, (size * 3) / 16) | 1;
     const int titleTop = top + 1;
-    const int titleBottom = titleTop + titleHeight;  // the separator row
+    const int titleBottom = titleTop + titleHeight; // the separator row
     // The close box is square: as tall as the title bar plus its two borders.
     const int boxSize = titleHeight + 2;
     const int boxLeft = right - boxSize;
 
     std::vector<Rect> rects;
     // The outline: the whole window in black, then the inside painted over.
-    rects.push_back({left, top, right - left, bottom - top, kBlack});
-    rects.push_back({left + 1, titleTop, right - left - 2, titleHeight, kCyan});
-    rects.push_back({left + 1, titleBottom + 1, right - left - 2, bottom - titleBottom - 2, kWhite});
+    rects.push_back({ left, top, right - left, bottom - top, kBlack });
+    rects.push_back({ left + 1, titleTop, right - left - 2, titleHeight, kCyan });
+    rects.push_back({ left + 1, titleBottom + 1, right - left - 2, bottom - titleBottom - 2, kWhite });
     // The close box shares its outline with the window's right edge, the top
     // edge and the separator, so only its left border and its white face
     // need painting.
-    rects.push_back({boxLeft, titleTop, 1, titleHeight, kBlack});
-    rects.push_back({boxLeft + 1, titleTop, boxSize - 2, titleHeight, kWhite});
+    rects.push_back({ boxLeft, titleTop, 1, titleHeight, kBlack });
+    rects.push_back({ boxLeft + 1, titleTop, boxSize - 2, titleHeight, kWhite });
     // A black cross on the face marks it as the close button. It shrinks
     // with the face, down to a single black dot at 16x16, which still reads
     // as a black-and-white box at that size. The cross is drawn pixel by
@@ -80,17 +79,16 @@ std::vector<Rect> layout(int size)
     for (int i = 0; i < cross; ++i) {
         const int x = boxLeft + 1 + inset;
         const int y = titleTop + inset + i;
-        rects.push_back({x + i, y, 1, 1, kBlack});
+        rects.push_back({ x + i, y, 1, 1, kBlack });
         if (cross - 1 - i != i) {
-            rects.push_back({x + cross - 1 - i, y, 1, 1, kBlack});
+            rects.push_back({ x + cross - 1 - i, y, 1, 1, kBlack });
         }
     }
     return rects;
 }
 
-std::vector<Colour> paint(int size)
-{
-    std::vector<Colour> pixels(static_cast<std::size_t>(size) * size, Colour{0, 0, 0, 0});
+std::vector<Colour> paint(int size) {
+    std::vector<Colour> pixels(static_cast<std::size_t>(size) * size, Colour { 0, 0, 0, 0 });
     for (const Rect& r : layout(size)) {
         for (int y = r.y; y < r.y + r.h; ++y) {
             for (int x = r.x; x < r.x + r.w; ++x) {
@@ -102,13 +100,12 @@ std::vector<Colour> paint(int size)
 }
 
 // PNG encoding: the bare minimum a PNG reader needs. The image data is kept
-// in zlib "stored" (uncompressed) blocks, which costs a few hundred bytes at
-// these sizes and keeps the encoder short enough to check by eye.
+// in zlib "stored" (uncompressed) blocks: at these sizes that costs a few
+// kilobytes per file, and it keeps the encoder short enough to check by eye.
 
-std::uint32_t crc32(std::string_view bytes)
-{
+std::uint32_t crc32(std::string_view bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
+        std::array<std::uint32_t, 256> t {};
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
             for (int k = 0; k < 8; ++k) {
@@ -125,8 +122,7 @@ std::uint32_t crc32(std::string_view bytes)
     return c ^ 0xFFFFFFFFu;
 }
 
-std::uint32_t adler32(std::string_view bytes)
-{
+std::uint32_t adler32(std::string_view bytes) {
     constexpr std::uint32_t kMod = 65521;
     std::uint32_t a = 1, b = 0;
     for (unsigned char byte : bytes) {
@@ -136,16 +132,14 @@ std::uint32_t adler32(std::string_view bytes)
     return (b << 16) | a;
 }
 
-void putBigEndian32(std::string& out, std::uint32_t v)
-{
+void putBigEndian32(std::string& out, std::uint32_t v) {
     out.push_back(static_cast<char>(v >> 24));
     out.push_back(static_cast<char>(v >> 16));
     out.push_back(static_cast<char>(v >> 8));
     out.push_back(static_cast<char>(v));
 }
 
-void putChunk(std::string& out, std::string_view type, std::string_view data)
-{
+void putChunk(std::string& out, std::string_view type, std::string_view data) {
     putBigEndian32(out, static_cast<std::uint32_t>(data.size()));
     std::string typed(type);
     typed += data;
@@ -153,17 +147,16 @@ void putChunk(std::string& out, std::string_view type, std::string_view data)
     putBigEndian32(out, crc32(typed));
 }
 
-std::string zlibStored(std::string_view raw)
-{
+std::string zlibStored(std::string_view raw) {
     // Header: deflate with a 32 KiB window, no preset dictionary, fastest
     // level; 0x7801 is a multiple of 31 as the header check requires.
-    std::string out{"\x78\x01", 2};
+    std::string out { "\x78\x01", 2 };
     constexpr std::size_t kMaxBlock = 65535;
     std::size_t pos = 0;
     do {
         const std::size_t len = std::min(kMaxBlock, raw.size() - pos);
         const bool last = pos + len == raw.size();
-        out.push_back(last ? 1 : 0);  // BFINAL, and BTYPE 00 for stored
+        out.push_back(last ? 1 : 0); // BFINAL, and BTYPE 00 for stored
         out.push_back(static_cast<char>(len & 0xFF));
         out.push_back(static_cast<char>(len >> 8));
         out.push_back(static_cast<char>(~len & 0xFF));
@@ -175,20 +168,19 @@ std::string zlibStored(std::string_view raw)
     return out;
 }
 
-std::string encodePng(int size, const std::vector<Colour>& pixels)
-{
-    std::string out{"\x89PNG\r\n\x1a\n", 8};
+std::string encodePng(int size, const std::vector<Colour>& pixels) {
+    std::string out { "\x89PNG\r\n\x1a\n", 8 };
 
     std::string header;
     putBigEndian32(header, static_cast<std::uint32_t>(size));
     putBigEndian32(header, static_cast<std::uint32_t>(size));
-    header += std::string{"\x08\x06\x00\x00\x00", 5};  // 8-bit RGBA, no interlace
+    header += std::string { "\x08\x06\x00\x00\x00", 5 }; // 8-bit RGBA, no interlace
     putChunk(out, "IHDR", header);
 
     std::string raw;
     raw.reserve(static_cast<std::size_t>(size) * (1 + 4 * size));
     for (int y = 0; y < size; ++y) {
-        raw.push_back(0);  // filter type None for every row
+        raw.push_back(0); // filter type None for every row
         for (int x = 0; x < size; ++x) {
             const Colour& c = pixels[static_cast<std::size_t>(y) * size + x];
             raw.push_back(static_cast<char>(c.r));
@@ -202,8 +194,7 @@ std::string encodePng(int size, const std::vector<Colour>& pixels)
     return out;
 }
 
-std::string hex(const Colour& c)
-{
+std::string hex(const Colour& c) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
     return text;
@@ -212,26 +203,24 @@ std::string hex(const Colour& c)
 // The SVG uses the 48x48 layout as its own coordinate system, so it is the
 // largest bitmap drawn as vectors; crispEdges keeps the one-unit lines sharp
 // when a desktop renders it at a whole multiple of 48.
-std::string encodeSvg()
-{
+std::string encodeSvg() {
     constexpr int kSize = 48;
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kSize) +
-           "\" height=\"" + std::to_string(kSize) + "\" viewBox=\"0 0 " + std::to_string(kSize) +
-           " " + std::to_string(kSize) + "\" shape-rendering=\"crispEdges\">\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kSize) + "\" height=\""
+        + std::to_string(kSize) + "\" viewBox=\"0 0 " + std::to_string(kSize) + " " + std::to_string(kSize)
+        + "\" shape-rendering=\"crispEdges\">\n";
     out += "  <title>Zumo Vellacor</title>\n";
     for (const Rect& r : layout(kSize)) {
-        out += "  <rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) +
-               "\" width=\"" + std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) +
-               "\" fill=\"" + hex(r.colour) + "\"/>\n";
+        out += "  <rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) + "\" width=\""
+            + std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.colour)
+            + "\"/>\n";
     }
     out += "</svg>\n";
     return out;
 }
 
-bool writeFile(const std::filesystem::path& path, const std::string& bytes)
-{
+bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -244,19 +233,18 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make-icons OUTPUT-DIR\n";
         return 2;
     }
-    const std::filesystem::path dir{argv[1]};
+    const std::filesystem::path dir { argv[1] };
     const std::string name = "zumo-vellacor";
 
     bool ok = true;
-    for (int size : {16, 32, 48}) {
+    for (int size : { 16, 32, 48 }) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         ok = writeFile(dir / folder / (name + ".png"), encodePng(size, paint(size))) && ok;
     }
