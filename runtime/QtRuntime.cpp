@@ -288,6 +288,7 @@ int run(int& argc, char** argv, std::span<const windows::WindowClass* const> tab
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.3"));
     QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QtRuntime runtime(table);
     runtime.start();
