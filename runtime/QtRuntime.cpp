@@ -286,7 +286,10 @@ int run(int& argc, char** argv, std::span<const windows::WindowClass* const> tab
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.3"));
+    // The file and product version; people see it as ZV_VERSION_TEXT.
+    QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
+    application.setProperty("versionText", QStringLiteral(ZV_VERSION_TEXT));
+    application.setProperty("productName", QStringLiteral("Zumo Vellacor"));
     QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
     QApplication::setStyle(QStringLiteral("Fusion"));
