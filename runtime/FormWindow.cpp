@@ -43,12 +43,16 @@ namespace {
         ring(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
     }
 
-    // Screen readers meet painted labels as static text and the image as a
-    // graphic.
-    QAccessibleInterface* paintedControlAccessible(const QString& className, QObject* object)
+    // Screen readers meet the windows as frames and dialogs, painted labels
+    // as static text and the image as a graphic.
+    QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* object)
     {
         if (className != QLatin1String("QWidget"))
             return nullptr;
+        if (auto* window = dynamic_cast<FormWindow*>(object)) {
+            const bool dialog = window->description().borderStyle == windows::BorderStyle::FixedDialog;
+            return new QAccessibleWidget(window, dialog ? QAccessible::Dialog : QAccessible::Window);
+        }
         const auto* painted = dynamic_cast<PaintedControl*>(object);
         if (!painted)
             return nullptr;
@@ -229,6 +233,8 @@ FormWindow::FormWindow(QtRuntime& runtime, int kind, const windows::WindowClass&
 {
     const windows::WindowDescription& d = description();
     checkBindings();
+    static const bool factoryInstalled = (QAccessible::installFactory(&accessibleInterfaceFor), true);
+    (void)factoryInstalled;
     setObjectName(qs(d.name));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Qt puts the program's name into a title bar left empty; an invisible
@@ -248,8 +254,6 @@ FormWindow::FormWindow(QtRuntime& runtime, int kind, const windows::WindowClass&
         flags |= Qt::Tool;
     setWindowFlags(flags);
     setAccessibleName(qs(d.caption.empty() ? d.accessibleName : d.caption));
-    static const bool factoryInstalled = (QAccessible::installFactory(&paintedControlAccessible), true);
-    (void)factoryInstalled;
 
     m_surface = new Surface(d, this);
     if (d.mousePointer == windows::MousePointer::Custom)

@@ -1,0 +1,544 @@
+#!/usr/bin/python3
+"""Drives the program the way a screen reader does: through AT-SPI, from
+outside the process.
+
+Usage: a11y_test.py PROGRAM
+
+The test brings up everything it talks to itself: a private X server
+(Xvfb), a private D-Bus session bus, the AT-SPI bus launcher (whose bus
+starts the registry daemon on demand) and the program with Qt's AT-SPI
+bridge forced on. It then reads the accessibility tree of the English and
+the Thai main window, presses buttons and menu items through their
+accessible actions, reads the text boxes back through the Text interface,
+and ends the program with its Exit button. Everything it started is ended
+again, also when a check fails or the test is interrupted.
+
+It must run on Debian's own interpreter, because the GObject bindings
+(python3-gi) and the AT-SPI typelib (gir1.2-atspi-2.0) are Debian packages
+that no other Python sees. Exit status: 0 passed, 1 failed, 77 skipped
+because a required tool is not installed.
+"""
+
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+from dataclasses import dataclass
+
+SKIP = 77
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+# Bounds for the waits. They are generous so that the AddressSanitizer
+# build, which starts several times slower, passes as well; a healthy run
+# spends well under a second in most of them.
+START_TIMEOUT = 20.0
+STEP_TIMEOUT = 10.0
+EXIT_TIMEOUT = 20.0
+POLL = 0.05
+# Loaded here, before any thread exists, so that a freshly forked child
+# only calls into it.
+_LIBC = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+class Failure(Exception):
+    """A check failed; the message says which and what was seen."""
+
+
+# What clicking iron fills in: name, number, weight, melting and freezing
+# point, the same in both languages.
+IRON = ("Iron", "26", "55.847", "1535 C", "2750 C")
+TITLE = "Periodic Teble Of The  Elements "
+GLOBE = "A globe showing North and Central America"
+
+# Objects both main windows show alike, as (role, accessible name). Both
+# elements with the symbol Ti are listed because the catalogue gives
+# Thallium that symbol as well as Titanium; the accessible name is what
+# tells them apart.
+COMMON = [
+    ("push button", "Hydrogen (H)"),
+    ("push button", "Iron (Fe)"),
+    ("push button", "Titanium (Ti)"),
+    ("push button", "Thallium (Ti)"),
+    ("push button", "Lawrencium (Lr)"),
+    ("push button", "Thai"),
+    ("push button", "English"),
+    ("push button", "Exit"),
+    ("label", TITLE),
+    ("label", "Version"),
+]
+
+
+@dataclass(frozen=True)
+class Language:
+    """One main window and the About window that its menu opens."""
+
+    window: str
+    boxes: tuple  # The text boxes txt1 to txt5, by their accessible names.
+    swatches: tuple
+    labels: tuple  # The captions painted beside the text boxes.
+    file_menu: str
+    exit_item: str
+    about_item: str
+    about_window: str
+    about_role: str
+    switch: str  # The button that leads to the next language, or "".
+
+
+LANGUAGES = [
+    Language(
+        window="Periodic table of the elements",
+        boxes=("Name", "Number", "Weight", "Melts", "Freezes"),
+        swatches=("Metals", "Metalloids", "Nonmetals"),
+        labels=("Name :", "Number :", "Weight", "Melts", "Freezes"),
+        file_menu="File",
+        exit_item="Exit",
+        about_item="About",
+        about_window="About",
+        # The About window has a fixed dialog border.
+        about_role="dialog",
+        switch="Thai",
+    ),
+    Language(
+        window="ตารางธาตุ",
+        boxes=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเยือกแข็ง"),
+        swatches=("โลหะ", "กึ่งโลหะ", "อโลหะ"),
+        labels=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเยือกแข็ง"),
+        file_menu="ไฟล์",
+        exit_item="ออก",
+        about_item="ผู้จัดทำ",
+        about_window="ผู้จัดทำ",
+        about_role="frame",
+        switch="",
+    ),
+]
+
+
+def expected_objects(language):
+    """The (role, name) pairs that must be in the language's main window."""
+    rows = list(COMMON)
+    rows += [("text", name) for name in language.boxes]
+    rows += [("push button", name) for name in language.swatches]
+    rows += [("label", name) for name in language.swatches]
+    rows += [("label", name) for name in language.labels]
+    rows += [("menu item", name) for name in (language.file_menu, language.exit_item, language.about_item)]
+    return rows
+
+
+def missing_tools():
+    missing = [f"{tool} (Debian package {package})" for tool, package in
+               (("Xvfb", "xvfb"), ("dbus-daemon", "dbus-daemon"))
+               if shutil.which(tool) is None]
+    if not os.access(LAUNCHER, os.X_OK):
+        missing.append(f"{LAUNCHER} (Debian package at-spi2-core)")
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi  # noqa: F401
+    except (ImportError, ValueError):
+        missing.append(f"the AT-SPI GObject bindings for {sys.executable} "
+                       "(Debian packages python3-gi and gir1.2-atspi-2.0)")
+    return missing
+
+
+def wait_until(what, probe, timeout=STEP_TIMEOUT, accept=bool):
+    """Calls probe until accept takes what it returns and returns that, or
+    fails after timeout seconds, saying what it waited for and what it last
+    saw. AT-SPI errors count as "not yet": the tree changes under us while
+    windows open and close."""
+    from gi.repository import GLib
+
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        # Let libatspi take in the events that keep its cache current, a
+        # bounded number of them so that a flood cannot stall the wait.
+        context = GLib.MainContext.default()
+        for _ in range(1000):
+            if not context.pending():
+                break
+            context.iteration(False)
+        try:
+            result = probe()
+            if accept(result):
+                return result
+            last = result
+        except GLib.Error as error:
+            last = error.message
+        if time.monotonic() >= deadline:
+            raise Failure(f"gave up waiting for {what} after {timeout:.0f} s (last seen: {last!r})")
+        time.sleep(POLL)
+
+
+class Session:
+    """The private X server, session bus, AT-SPI bus and the program, ended
+    in reverse order however the test ends."""
+
+    def __init__(self, program):
+        self.program = program
+        self.directory = tempfile.mkdtemp(prefix="zv-a11y-")
+        self.groups = []  # Helper process groups, in start order.
+        self.process = None
+        self.log_path = os.path.join(self.directory, "program.log")
+        self.helper_log_path = os.path.join(self.directory, "helpers.log")
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _spawn(self, argv, **kwargs):
+        # Each helper leads a process group of its own, so that whatever it
+        # starts in turn (the launcher's bus, the registry daemon that bus
+        # activates) is ended with it.
+        with open(self.helper_log_path, "ab") as log:
+            process = subprocess.Popen(argv, start_new_session=True, stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT, preexec_fn=_die_with_parent, **kwargs)
+        self.groups.append(process)
+        return process
+
+    def _read_line(self, what, fd, process):
+        """The first line that a helper writes to fd, within START_TIMEOUT."""
+        deadline = time.monotonic() + START_TIMEOUT
+        data = b""
+        while b"\n" not in data:
+            left = deadline - time.monotonic()
+            if left <= 0 or process.poll() is not None:
+                raise Failure(f"{what} did not start (exit status {process.poll()})")
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 256)
+                if not chunk:
+                    raise Failure(f"{what} closed its pipe without an answer")
+                data += chunk
+        return data.split(b"\n", 1)[0].decode().strip()
+
+    def _start(self):
+        # The test's own environment is changed, not a copy: libatspi in
+        # this process must find the same display and buses as the program.
+        env = os.environ
+        runtime_dir = os.path.join(self.directory, "run")
+        os.mkdir(runtime_dir, 0o700)
+        env["XDG_RUNTIME_DIR"] = runtime_dir
+        # Nothing the helpers or the program read or write may reach the
+        # user's own settings, desktop session or bus.
+        env["GSETTINGS_BACKEND"] = "memory"
+        for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_PID", "SESSION_MANAGER", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+
+        # Xvfb picks a free display itself and writes its number once it
+        # accepts connections, so parallel tests never collide. Without
+        # -noreset it would reset whenever its last client leaves (the bus
+        # launcher and libatspi each connect for a moment), wiping the root
+        # window's AT-SPI bus address and writing its number to the pipe
+        # again, which kills it once the pipe is closed.
+        reader, writer = os.pipe()
+        try:
+            xvfb = self._spawn(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp", "-noreset"], pass_fds=(writer,))
+            os.close(writer)
+            writer = -1
+            env["DISPLAY"] = ":" + self._read_line("Xvfb", reader, xvfb)
+        finally:
+            os.close(reader)
+            if writer >= 0:
+                os.close(writer)
+
+        # A session bus with no service directories: nothing is started on
+        # demand behind the test's back, so the launcher below is the only
+        # one and it dies with the test.
+        config = os.path.join(self.directory, "session.conf")
+        with open(config, "w", encoding="utf-8") as file:
+            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={self.directory}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""")
+        reader, writer = os.pipe()
+        try:
+            bus = self._spawn(["dbus-daemon", f"--config-file={config}", "--nofork",
+                               f"--print-address={writer}"], pass_fds=(writer,))
+            os.close(writer)
+            writer = -1
+            env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line("the session bus", reader, bus)
+        finally:
+            os.close(reader)
+            if writer >= 0:
+                os.close(writer)
+
+        # The launcher starts the accessibility bus at once and names it on
+        # the session bus as org.a11y.Bus. The program is started only once
+        # that name is there, or Qt would find no accessibility bus.
+        launcher = self._spawn([LAUNCHER, "--launch-immediately"])
+        from gi.repository import Gio, GLib
+        connection = Gio.DBusConnection.new_for_address_sync(
+            env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+
+        def a11y_bus_address():
+            if launcher.poll() is not None:
+                raise Failure(f"the AT-SPI bus launcher exited with status {launcher.returncode}")
+            owned = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                         "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)),
+                                         GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, 2000, None).unpack()[0]
+            if not owned:
+                return None
+            return connection.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                        GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 2000, None).unpack()[0]
+
+        wait_until("the AT-SPI bus", a11y_bus_address, START_TIMEOUT)
+        connection.close_sync(None)
+
+        # Qt's bridge only registers when a screen reader is running, unless
+        # told to always do so.
+        program_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([self.program], env=program_env, start_new_session=True,
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                            preexec_fn=_die_with_parent)
+
+    def logs(self):
+        """What the helpers and the program printed, for a failure report."""
+        text = ""
+        for title, path in (("helpers", self.helper_log_path), ("program", self.log_path)):
+            try:
+                with open(path, encoding="utf-8", errors="replace") as log:
+                    text += f"--- {title} ---\n{log.read()[-6000:]}"
+            except OSError:
+                pass
+        return text
+
+    def __exit__(self, *exc):
+        if self.process is not None and self.process.poll() is None:
+            _end_group(self.process, signal.SIGKILL)
+        for process in reversed(self.groups):
+            _end_group(process, signal.SIGTERM)
+        shutil.rmtree(self.directory, ignore_errors=True)
+        return False
+
+
+def _die_with_parent():
+    """Runs in each child before it starts: should the test itself be
+    killed outright (a ctest time-out), the kernel ends the child too, so
+    no X server or bus outlives the test."""
+    _LIBC.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def _end_group(process, first_signal):
+    """Ends a process group that the test started, by the id of its leader,
+    and reaps the leader. A group that ignores SIGTERM gets SIGKILL."""
+    for sig in (first_signal, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(timeout=5)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    # Members other than the leader (the registry daemon) may outlive it
+    # by a moment; they are ended too.
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+class Tree:
+    """Reading and acting on the program's accessibility tree."""
+
+    def __init__(self, pid):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+
+        self.Atspi = Atspi
+        Atspi.init()
+        # Calls into the AddressSanitizer build can take a while.
+        Atspi.set_timeout(5000, 20000)
+        self.pid = pid
+
+    def application(self):
+        desktop = self.Atspi.get_desktop(0)
+        desktop.clear_cache()
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == self.pid:
+                return app
+        return None
+
+    def windows(self):
+        """The program's shown top-level windows by accessible name."""
+        app = self.application()
+        if app is None:
+            return {}
+        app.clear_cache()
+        shown = {}
+        for i in range(app.get_child_count()):
+            window = app.get_child_at_index(i)
+            if window is not None and window.get_state_set().contains(self.Atspi.StateType.SHOWING):
+                shown[window.get_name()] = window
+        return shown
+
+    def window(self, name, timeout=START_TIMEOUT):
+        return wait_until(f"the window {name!r}", lambda: self.windows().get(name), timeout)
+
+    def wait_closed(self, name):
+        wait_until(f"the window {name!r} to close", lambda: name not in self.windows())
+
+    @staticmethod
+    def objects(root):
+        """Every object under root, depth first."""
+        stack = [root]
+        while stack:
+            node = stack.pop()
+            yield node
+            for i in reversed(range(node.get_child_count())):
+                child = node.get_child_at_index(i)
+                if child is not None:
+                    stack.append(child)
+
+    def find(self, root, role, name):
+        """The objects under root with that role name and accessible name."""
+        return [o for o in self.objects(root) if o.get_name() == name and o.get_role_name() == role]
+
+    def one(self, root, role, name):
+        found = self.find(root, role, name)
+        if len(found) != 1:
+            raise Failure(f"expected one {role} named {name!r}, found {len(found)}")
+        return found[0]
+
+    def press(self, target):
+        """Invokes the object's "Press" action, as a screen reader does."""
+        Action = self.Atspi.Action
+        with warnings.catch_warnings():
+            # The replacement, get_name, is not reachable through the
+            # bindings: Accessible.get_name hides it.
+            warnings.simplefilter("ignore", DeprecationWarning)
+            names = [Action.get_action_name(target, i) for i in range(Action.get_n_actions(target))]
+        if "Press" not in names:
+            raise Failure(f"{target.get_name()!r} offers no Press action, only {names}")
+        if not Action.do_action(target, names.index("Press")):
+            raise Failure(f"the Press action of {target.get_name()!r} failed")
+
+    def text(self, target):
+        """The whole text of a text box, through the Text interface."""
+        if "Text" not in target.get_interfaces():
+            raise Failure(f"{target.get_name()!r} has no Text interface")
+        Text = self.Atspi.Text
+        return Text.get_text(target, 0, Text.get_character_count(target))
+
+
+def check_main_window(tree, language, failures):
+    """Checks one main window end to end and leaves it for the next."""
+    window = tree.window(language.window)
+    # A screen reader announces a window by its role: a plain filler is
+    # not recognised as the application's window.
+    if window.get_role_name() != "frame":
+        failures.append(f"the window {language.window!r} has the role {window.get_role_name()!r}, "
+                        f"not 'frame'")
+
+    seen = {(o.get_role_name(), o.get_name()) for o in tree.objects(window)}
+    for role, name in expected_objects(language):
+        if (role, name) not in seen:
+            failures.append(f"{language.window!r} shows no {role} named {name!r}")
+
+    boxes = [tree.one(window, "text", name) for name in language.boxes]
+    before = tuple(tree.text(box) for box in boxes)
+    if before != ("",) * 5:
+        failures.append(f"the text boxes of {language.window!r} are not empty when it opens: {before}")
+    tree.press(tree.one(window, "push button", "Iron (Fe)"))
+    wait_until(f"the text boxes of {language.window!r} to read {IRON}",
+               lambda: tuple(tree.text(box) for box in boxes), accept=lambda values: values == IRON)
+
+    # The About window opens from the menu and shows the globe with its
+    # description; its OK button closes it again.
+    tree.press(tree.one(window, "menu item", language.about_item))
+    about = tree.window(language.about_window, STEP_TIMEOUT)
+    if about.get_role_name() != language.about_role:
+        failures.append(f"the window {language.about_window!r} has the role {about.get_role_name()!r}, "
+                        f"not {language.about_role!r}")
+    pictures = [o for o in tree.objects(about) if o.get_role_name() == "image"]
+    descriptions = [p.get_description() for p in pictures]
+    if descriptions != [GLOBE]:
+        failures.append(f"the pictures of {language.about_window!r} have the descriptions {descriptions}, "
+                        f"not [{GLOBE!r}]")
+    for caption in ("ZUMO VELLACOR", "Version 1.01"):
+        if not tree.find(about, "label", caption):
+            failures.append(f"{language.about_window!r} shows no label {caption!r}")
+    tree.press(tree.one(about, "push button", "OK"))
+    tree.wait_closed(language.about_window)
+
+    if language.switch:
+        tree.press(tree.one(window, "push button", language.switch))
+        tree.wait_closed(language.window)
+    return window
+
+
+def run(program):
+    failures = []
+    with Session(program) as session:
+        try:
+            tree = Tree(session.process.pid)
+            window = None
+            for language in LANGUAGES:
+                window = check_main_window(tree, language, failures)
+            # The last window's Exit button ends the program, which must
+            # then leave on its own with status 0.
+            tree.press(tree.one(window, "push button", "Exit"))
+            try:
+                status = session.process.wait(timeout=EXIT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"the program still runs {EXIT_TIMEOUT:.0f} s after Exit was pressed")
+            if status != 0:
+                failures.append(f"the program exited with status {status}, not 0")
+        except Failure as failure:
+            failures.append(str(failure))
+        logs = session.logs()
+    if failures:
+        for failure in failures:
+            print(f"FAIL: {failure}")
+        print(logs)
+        return 1
+    print("a11y: all checks passed")
+    return 0
+
+
+def _interrupted(signum, _frame):
+    # Turns a termination request into an exception, so that the sessions'
+    # clean-up runs.
+    raise KeyboardInterrupt(f"signal {signum}")
+
+
+def main(argv):
+    signal.signal(signal.SIGTERM, _interrupted)
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    missing = missing_tools()
+    if missing:
+        print("SKIP: missing " + "; ".join(missing))
+        return SKIP
+    return run(os.path.abspath(argv[1]))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
