@@ -1,0 +1,756 @@
+#!/usr/bin/env python3
+"""Runs every benchmark against already built programs and writes the report.
+
+bench/run builds the programs and calls this on a private X server; by hand:
+
+    bench/with-xvfb bench/measure.py --build BUILD_DIR --out bench/RESULTS.md
+
+--smoke runs each measurement once, with the fewest iterations, to prove the
+tooling works; its figures mean nothing.
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import re
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+# Form1 as it looks when completely drawn, in pixels relative to its window:
+# the menu bar, the window colour, the H button (its face and a pixel of its
+# letter), a metal, a metalloid and a nonmetal, the title, the Exit button,
+# the far corner and a text box.
+OURS_CHECKS = [
+    (5, 5, "EFEFEF"), (10, 40, "00C0C0"), (61, 166, "FFC0FF"), (71, 177, "000000"),
+    (61, 206, "C0C0FF"), (541, 206, "FFE0C0"), (581, 206, "FF8080"), (421, 41, "FFFF00"),
+    (620, 558, "FF0000"), (780, 590, "00C0C0"), (215, 125, "C0FFFF"),
+]
+OURS_SIZE = "792x598"
+
+# The floor's window has the same layout, so the same places are looked at;
+# their colours are learnt from the settled window, since the Fusion style
+# shades the buttons.
+FLOOR_POINTS = [(x, y) for x, y, _ in OURS_CHECKS]
+
+# GPeriodic's main window: its menu bar, the H, Li, He, Og, La and Yb cells,
+# a cell in the middle of the table, the gap above the lanthanides and a pixel
+# of the letter F of Fe. Colours are learnt from the settled window.
+GPERIODIC_SIZE = "1102x531"
+GPERIODIC_POINTS = [(10, 10), (8, 40), (15, 100), (1070, 40), (1070, 360), (130, 440), (960, 500),
+                    (600, 200), (560, 380), (455, 191)]
+
+# Functions whose inclusive instruction counts explain where start-up goes.
+BREAKDOWN = [
+    ("QApplication construction (platform plugin, X connection)", r"QApplication::QApplication\(int&, char\*\*, int\)"),
+    ("Font lookups, QFontDatabasePrivate::findFont", r"QFontDatabasePrivate::findFont\("),
+    ("  font list, QFontconfigDatabase::populateFontDatabase", r"QFontconfigDatabase::populateFontDatabase\(\)"),
+    ("    fontconfig start-up, FcInit (configuration files and caches)", r"FcInit$"),
+    ("  fontconfig matching, FcFontMatch", r"FcFontMatch$"),
+    ("  font engine creation, QFontEngineFT::init", r"QFontEngineFT::init\("),
+    ("Window construction: runtime::FormWindow::FormWindow", r"runtime::FormWindow::FormWindow\("),
+    ("Window construction: floorwindow::build", r"floorwindow::build\("),
+    ("  controls, runtime::FormWindow::buildControls", r"runtime::FormWindow::buildControls\(\)"),
+    ("    runtime::FormButton::FormButton", r"runtime::FormButton::FormButton\("),
+    ("    QAbstractButton::setText", r"QAbstractButton::setText\(QString const&\)"),
+    ("  QLineEdit constructors (the first one meets the font database)", r"QLineEdit::QLineEdit\(QWidget\*\)"),
+    ("  menu bar, runtime::FormWindow::buildMenu", r"runtime::FormWindow::buildMenu\(\)"),
+    ("  menu bar layout, QMenuBar::sizeHint", r"QMenuBar::sizeHint\(\) const"),
+    ("  cursor decoding, runtime::cursorOf", r"runtime::cursorOf\("),
+    ("  binding check, runtime::FormWindow::checkBindings", r"runtime::FormWindow::checkBindings\(\) const"),
+    ("Showing, QWidget::setVisible", r"QWidget::setVisible\(bool\)"),
+    ("Painting, QWidgetRepaintManager::sync", r"QWidgetRepaintManager::sync\(QWidget\*, QRegion const&\)"),
+    ("  element buttons, runtime::FormButton::paintEvent", r"runtime::FormButton::paintEvent\("),
+    ("  element buttons, prototype paint", r"proto::.*FastButtonPaint::eventFilter\("),
+    ("    bevel lines, QPainter::drawLines(QLineF)", r"QPainter::drawLines\(QLineF const\*, int\)"),
+    ("    filled rectangles, QPainter::fillRect(QRect, QColor)", r"QPainter::fillRect\(QRect const&, QColor const&\)"),
+    ("    text, QPainter::drawText(QRect, flags, QString)", r"QPainter::drawText\(QRect const&, int, QString const&, QRect\*\)"),
+    ("    text, QPainter::drawStaticText", r"QPainter::drawStaticText\("),
+    ("  window surface, runtime::Surface::paintEvent", r"runtime::Surface::paintEvent\("),
+    ("  text boxes, runtime::TextBox::paintEvent", r"runtime::TextBox::paintEvent\("),
+    ("  glyph rasterising, QFontEngineFT::loadGlyph", r"QFontEngineFT::loadGlyph\("),
+    ("  Fusion bevels, QFusionStyle::drawPrimitive", r"QFusionStyle::drawPrimitive\("),
+    ("  picture decoding, runtime::imageOf", r"runtime::imageOf\("),
+    ("Destruction, QWidget::~QWidget", r"QWidget::~QWidget\(\)$"),
+]
+
+
+def log(message):
+    print(f"[bench] {message}", file=sys.stderr, flush=True)
+
+
+def summary(values):
+    values = sorted(values)
+    if not values:
+        return None
+    n = len(values)
+
+    def q(p):
+        at = p * (n - 1)
+        low = int(at)
+        high = min(low + 1, n - 1)
+        return values[low] + (values[high] - values[low]) * (at - low)
+
+    return {"n": n, "median": statistics.median(values), "min": values[0], "max": values[-1],
+            "q1": q(0.25), "q3": q(0.75)}
+
+
+def key_values(text):
+    result = {}
+    for line in text.splitlines():
+        m = re.match(r"^([a-z0-9_]+)=(.*)$", line.strip())
+        if m:
+            result[m.group(1)] = m.group(2)
+    return result
+
+
+# The in-process harness subjects: program, arguments after the mode.
+HARNESS = {
+    "ours": ("bench-ours", []),
+    "ours-proto": ("bench-ours", ["--proto-paint"]),
+    "floor": ("bench-floor", []),
+    "floor-css": ("bench-floor", ["--css"]),
+}
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.build = os.path.abspath(args.build)
+        self.bin = os.path.join(self.build, "bench")
+        self.ours = os.path.join(self.build, "app", "program", "zumo-vellacor")
+        self.probe = os.path.join(self.bin, "drawn-probe")
+        self.floor = os.path.join(self.bin, "zv-floor")
+        self.runtime_dir = tempfile.mkdtemp(prefix="zv-bench-xdg-")
+        os.chmod(self.runtime_dir, 0o700)
+        self.env = dict(os.environ)
+        self.env.update({"DISPLAY": args.display, "XDG_RUNTIME_DIR": self.runtime_dir})
+        # Every program starts on the same footing: the X11 platform, no
+        # accessibility bus, no Qt debugging output.
+        for name in ("QT_QPA_PLATFORM", "QT_DEBUG_PLUGINS", "QT_LOGGING_RULES", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
+        if args.smoke:
+            # The smoke test may run in a sanitizer build; leaks are the test
+            # suite's business, not this one's.
+            self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        self.commands = {}
+        self.failures = []
+        self.load_start = f"{os.getloadavg()[0]:.2f}"
+
+    def run(self, command, timeout=600, extra_env=None):
+        env = dict(self.env)
+        if extra_env:
+            env.update(extra_env)
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              timeout=timeout)
+        return done
+
+    # --- (a) start to a fully drawn window, from outside -----------------
+
+    def probe_command(self, window_class, size, checks, program, learn=None):
+        command = [self.probe, "--class", window_class, "--size", size, "--timeout", "20000"]
+        for x, y, colour in checks:
+            command += ["--check", f"{x},{y},{colour}"]
+        if learn is not None:
+            command += ["--learn", str(learn)]
+        return command + ["--"] + program
+
+    def learn(self, window_class, size, points, program):
+        command = self.probe_command(window_class, size, [(x, y, "0") for x, y in points], program, learn=1500)
+        done = self.run(command, timeout=60)
+        checks = []
+        for line in done.stdout.splitlines():
+            m = re.match(r"^(-?\d+),(-?\d+),([0-9A-F]{6})$", line.strip())
+            if m:
+                checks.append((int(m.group(1)), int(m.group(2)), m.group(3)))
+        if len(checks) != len(points):
+            raise RuntimeError(f"could not learn how {program[0]} looks: {done.stderr.strip()[-400:]}")
+        return checks
+
+    def startup(self):
+        subjects = [("ours", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours])]
+        if self.has_gperiodic:
+            subjects.append(("gperiodic", "gperiodic", GPERIODIC_SIZE,
+                             self.learn("gperiodic", GPERIODIC_SIZE, GPERIODIC_POINTS, [self.gperiodic]),
+                             [self.gperiodic]))
+        subjects.append(("floor", "zv-floor", OURS_SIZE,
+                         self.learn("zv-floor", OURS_SIZE, FLOOR_POINTS, [self.floor]), [self.floor]))
+        subjects.append(("floor-css", "zv-floor", OURS_SIZE,
+                         self.learn("zv-floor", OURS_SIZE, FLOOR_POINTS, [self.floor, "--css"]),
+                         [self.floor, "--css"]))
+        self.startup_checks = {name: checks for name, _, _, checks, _ in subjects}
+        results = {name: {"drawn": [], "mapped": []} for name, *_ in subjects}
+        rounds = 1 if self.args.smoke else self.args.runs
+        # One unrecorded round first: caches on disk and in the kernel are
+        # then as warm for every program as for the others.
+        for round_number in range(rounds + (0 if self.args.smoke else 1)):
+            for name, window_class, size, checks, program in subjects:
+                command = self.probe_command(window_class, size, checks, program)
+                self.commands[f"startup-{name}"] = command
+                done = self.run(command, timeout=60)
+                values = key_values(done.stdout.replace(" ", "\n"))
+                if done.returncode != 0 or "drawn_ms" not in values:
+                    self.failures.append(f"start-up run of {name}: {done.stderr.strip()[-300:]}")
+                    continue
+                if round_number == 0 and not self.args.smoke:
+                    continue
+                results[name]["drawn"].append(float(values["drawn_ms"]))
+                results[name]["mapped"].append(float(values["mapped_ms"]))
+        self.startup_results = {name: {k: summary(v) for k, v in r.items()} for name, r in results.items()}
+
+    # --- (b) instructions to the first complete paint --------------------
+
+    def callgrind(self):
+        """Instruction counts: to the first complete paint, and per switch."""
+        out_dir = self.args.callgrind_dir
+        os.makedirs(out_dir, exist_ok=True)
+        self.callgrind_results = {}
+        self.switch_ir = {}
+        n = self.args.callgrind_switches
+        jobs = []
+        for name in ("ours", "ours-proto", "floor", "floor-css"):
+            jobs.append(("start", name, ["first-paint"]))
+        for name in ("ours", "ours-proto", "floor"):
+            jobs.append(("switch", name, ["switch", str(n)]))
+        running = []
+
+        def finish(job, process, out, command):
+            kind, name, _ = job
+            stdout, stderr = process.communicate()
+            dumps = {}
+            for path in [out] + [f"{out}.{i}" for i in range(1, 4)]:
+                if not os.path.exists(path):
+                    continue
+                desc, total = "", None
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for line in f:
+                        if line.startswith("desc: Trigger:"):
+                            desc = line.split(":", 2)[2].strip()
+                        elif line.startswith("totals:") or line.startswith("summary:"):
+                            total = int(line.split()[1])
+                if total is not None:
+                    dumps[path] = (desc, total)
+            if process.returncode != 0 or not dumps:
+                self.failures.append(f"callgrind of {name} ({kind}): {stderr.strip()[-300:]}")
+                return
+            if kind == "start":
+                self.callgrind_results[name] = {"total": dumps[out][1], "file": out,
+                                                "functions": self.inclusive(out), "objects": self.by_object(out)}
+            else:
+                part = next((p for p, (d, _) in dumps.items() if "switches" in d), None)
+                if part is None:
+                    self.failures.append(f"callgrind of {name} ({kind}): no dump of the switches")
+                    return
+                counted = n - 2
+                self.switch_ir[name] = {"per_switch": dumps[part][1] / counted, "counted": counted, "file": part,
+                                        "functions": {k: v / counted for k, v in self.inclusive(part).items()}}
+
+        for job in jobs:
+            kind, name, args = job
+            program, extra = HARNESS[name]
+            out = os.path.join(out_dir, f"callgrind.{kind}.{name}.out")
+            for stale in [out] + [f"{out}.{i}" for i in range(1, 4)]:
+                if os.path.exists(stale):
+                    os.remove(stale)
+            command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                       os.path.join(self.bin, program)] + args + extra
+            self.commands[f"callgrind-{kind}-{name}"] = command
+            # Instruction counts do not depend on what else runs, so two
+            # programs are counted at once.
+            if len(running) == 2:
+                finish(*running.pop(0))
+            process = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       text=True)
+            running.append((job, process, out, command))
+        while running:
+            finish(*running.pop(0))
+
+    def annotate(self, out, inclusive):
+        done = subprocess.run(["callgrind_annotate", f"--inclusive={'yes' if inclusive else 'no'}",
+                               "--threshold=100", "--auto=no", out],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        rows = []
+        for line in done.stdout.splitlines():
+            m = re.match(r"^\s*([\d,]+)\s+\([^)]*\)\s+(.*)$", line)
+            if m:
+                rows.append((int(m.group(1).replace(",", "")), m.group(2)))
+        return rows
+
+    def inclusive(self, out):
+        rows = self.annotate(out, True)
+        found = {}
+        for label, pattern in BREAKDOWN:
+            for ir, where in rows:
+                function = re.sub(r"^[^:]*:", "", where.split(" [")[0], count=1)
+                # A recursive entry ('2) is already inside the outermost one.
+                if re.search(r"'\d+$", function):
+                    continue
+                if re.match(pattern, function):
+                    found[label] = found.get(label, 0) + ir
+        return found
+
+    def by_object(self, out):
+        """Self cost per shared object, read from the callgrind file itself."""
+        names = {}
+        totals = {}
+        current = "(unknown)"
+        skip_next_cost = False
+
+        def resolve(spec):
+            m = re.match(r"^\((\d+)\)\s*(.*)$", spec)
+            if not m:
+                return spec.strip()
+            if m.group(2):
+                names[m.group(1)] = m.group(2).strip()
+            return names.get(m.group(1), "(unknown)")
+
+        with open(out, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("ob="):
+                    current = resolve(line[3:])
+                elif line.startswith("cob="):
+                    resolve(line[4:])
+                elif line.startswith("calls="):
+                    # The cost line after a call is the callee's inclusive cost.
+                    skip_next_cost = True
+                elif line[:1].isdigit() or line[:1] in "+-*":
+                    if skip_next_cost:
+                        skip_next_cost = False
+                        continue
+                    fields = line.split()
+                    if len(fields) >= 2:
+                        obj = re.sub(r"\.so[.\d]*$", "", os.path.basename(current))
+                        totals[obj] = totals.get(obj, 0) + int(fields[1])
+        return totals
+
+    # --- (c) and (d): switching and memory --------------------------------
+
+    def harness(self, name, args, timeout=900):
+        program, extra = HARNESS[name]
+        command = [os.path.join(self.bin, program)] + args + extra
+        done = self.run(command, timeout=timeout)
+        if done.returncode != 0:
+            self.failures.append(f"{' '.join(command)}: {done.stderr.strip()[-300:]}")
+            return None, command
+        return key_values(done.stdout), command
+
+    def memory_at_start(self):
+        runs = 1 if self.args.smoke else 7
+        peaks = {"ours": [], "floor": [], "floor-css": []}
+        for _ in range(runs):
+            for name in peaks:
+                values, command = self.harness(name, ["first-paint"])
+                self.commands[f"memory-start-{name}"] = command
+                if values:
+                    peaks[name].append(int(values["start_vmhwm_kib"]))
+        self.memory_start = {name: summary(v) for name, v in peaks.items()}
+
+    def switching(self):
+        rounds = 1 if self.args.smoke else 2
+        count = 2 if self.args.smoke else self.args.switches // rounds
+        times = {name: [] for name in HARNESS}
+        # Rounds of every subject in turn, so that a change in the machine's
+        # load during the run falls on all of them alike.
+        for _ in range(rounds):
+            for name in HARNESS:
+                values, command = self.harness(name, ["switch", str(count)])
+                self.commands[f"switch-{name}"] = command
+                if values and values.get("switch_times_ms"):
+                    times[name] += [float(t) for t in values["switch_times_ms"].split(",")]
+        self.switch_results = {name: summary(t) for name, t in times.items() if t}
+
+    def proto_check(self):
+        values, command = self.harness("ours", ["proto-check"])
+        self.commands["proto-check"] = command
+        self.proto_pixels = values or {}
+
+    def long_run(self):
+        count = 4 if self.args.smoke else self.args.long_switches
+        self.long_results = {}
+        for name in ("ours", "floor"):
+            values, command = self.harness(name, ["switch", str(count)])
+            self.commands[f"long-{name}"] = command
+            if values:
+                self.long_results[name] = values
+
+    def prototypes(self):
+        rounds = 2 if self.args.smoke else 500
+        churn = os.path.join(self.bin, "cursor-churn")
+        self.churn = {"fresh": [], "cached": []}
+        self.churn_rss = {}
+        for _ in range(1 if self.args.smoke else 2):
+            for mode in ("fresh", "cached"):
+                command = [churn, mode, str(rounds)]
+                self.commands[f"cursor-churn-{mode}"] = command
+                done = self.run(command, timeout=300)
+                values = key_values(done.stdout)
+                if done.returncode != 0 or "round_median_ms" not in values:
+                    self.failures.append(f"cursor-churn {mode}: {done.stderr.strip()[-300:]}")
+                    continue
+                self.churn[mode].append(float(values["round_median_ms"]))
+                self.churn_rss[mode] = values
+
+    # --- the report ------------------------------------------------------
+
+    def machine(self):
+        cpu = "unknown"
+        try:
+            with open("/proc/cpuinfo", encoding="utf-8") as f:
+                for line in f:
+                    if line.startswith("model name"):
+                        cpu = line.split(":", 1)[1].strip()
+                        break
+        except OSError:
+            pass
+
+        def package(name):
+            done = subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
+            return done.stdout.strip() or "not installed"
+
+        return {"date": datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z"),
+                "nproc": os.cpu_count(), "cpu": cpu, "kernel": platform.release(),
+                "qt": package("libqt6widgets6"), "gperiodic": package("gperiodic"),
+                "valgrind": package("valgrind"), "xvfb": package("xvfb")}
+
+    def run_all(self):
+        self.gperiodic = shutil.which("gperiodic")
+        self.has_gperiodic = self.gperiodic is not None
+        steps = [("start-up as seen on the screen", self.startup)]
+        if not self.args.smoke:
+            steps.append(("instruction counts under callgrind", self.callgrind))
+        steps += [("memory after start", self.memory_at_start), ("window switching", self.switching),
+                  ("memory over many switches", self.long_run), ("prototype: button painting", self.proto_check),
+                  ("prototype: cursor reuse", self.prototypes)]
+        for title, step in steps:
+            log(title)
+            started = time.monotonic()
+            step()
+            log(f"  {time.monotonic() - started:.1f} s")
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
+def fmt(value, digits=1):
+    return "n/a" if value is None else f"{value:,.{digits}f}"
+
+
+def verdict(ok):
+    return "**met**" if ok else "**missed**"
+
+
+def command_text(command):
+    return " ".join(shlex.quote(part) for part in command)
+
+
+def breakdown_table(add, results, names, scale=1e6, unit="M", digits=1):
+    add("| Function | " + " | ".join(names) + " |")
+    add("|---|" + "---|" * len(names))
+    for label, _ in BREAKDOWN:
+        values = [results[n]["functions"].get(label) for n in names]
+        if not any(values):
+            continue
+        add(f"| {label} | " + " | ".join("–" if v is None else f"{v / scale:,.{digits}f} {unit}" for v in values) + " |")
+    add("")
+
+
+def write_report(b, path, started):
+    m = b.machine()
+    lines = []
+    add = lines.append
+    smoke = " (smoke run: one iteration each, figures meaningless)" if b.args.smoke else ""
+    add(f"# Benchmark results{smoke}")
+    add("")
+    add("Written by `bench/run`, which builds the Release tree `build/bench`, starts a private")
+    add("Xvfb (1280x1024, depth 24, no window manager) and runs `bench/measure.py`. Every")
+    add(f"figure below is from the run of {m['date']}, which took {time.monotonic() - started:.0f} s.")
+    add("")
+    add("| Machine | |")
+    add("|---|---|")
+    add(f"| CPU | {m['cpu']} |")
+    add(f"| nproc | {m['nproc']} |")
+    add(f"| Load average at the start / end of the run | {b.load_start} / {os.getloadavg()[0]:.2f} |")
+    add(f"| Kernel | {m['kernel']} |")
+    add(f"| Qt (libqt6widgets6) | {m['qt']} |")
+    add(f"| GPeriodic | {m['gperiodic']} |")
+    add(f"| Valgrind | {m['valgrind']} |")
+    add(f"| Xvfb | {m['xvfb']} |")
+    add("")
+    add("Subjects: **ours** is the program (`zumo-vellacor`, or its own start-up code in `bench-ours`);")
+    add("**floor** is `bench/floor`, the same window written as plain Qt Widgets with palettes (the")
+    add("reference of the goals); **floor-css** is the floor coloured with per-widget style sheets;")
+    add("**ours-proto** is the program with the element-button painting of `bench/proto/FastPaint.cpp`.")
+    add("")
+
+    # Summary against the goals.
+    add("## Figures against the goals")
+    add("")
+    add("| | Ours | Compared with | Ratio | Goal | |")
+    add("|---|---|---|---|---|---|")
+    sr = getattr(b, "startup_results", {})
+    ours_a = sr.get("ours", {}).get("drawn")
+    gp_a = sr.get("gperiodic", {}).get("drawn")
+    fl_a = sr.get("floor", {}).get("drawn")
+    if ours_a and gp_a:
+        ratio = ours_a["median"] / gp_a["median"]
+        add(f"| (a) exec to Form1 fully drawn on the screen, median of {ours_a['n']} | {fmt(ours_a['median'])} ms | "
+            f"GPeriodic {fmt(gp_a['median'])} ms (floor {fmt(fl_a['median']) if fl_a else 'n/a'} ms) | {ratio:.2f}x | "
+            f"≤ 1.00x GPeriodic | {verdict(ratio <= 1.0)} |")
+    cg = getattr(b, "callgrind_results", {})
+    if "ours" in cg and "floor" in cg:
+        ratio = cg["ours"]["total"] / cg["floor"]["total"]
+        add(f"| (b) instructions, exec to the first complete paint | {cg['ours']['total'] / 1e6:,.1f} M Ir | floor "
+            f"{cg['floor']['total'] / 1e6:,.1f} M Ir | {ratio:.2f}x | ≤ 1.15x floor | {verdict(ratio <= 1.15)} |")
+    sw = getattr(b, "switch_results", {})
+    if "ours" in sw and "floor" in sw:
+        o, f = sw["ours"]["median"], sw["floor"]["median"]
+        add(f"| (c) one language switch until the new window is painted, median of {sw['ours']['n']} | "
+            f"{fmt(o, 2)} ms | floor rebuild {fmt(f, 2)} ms | {o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
+    si = getattr(b, "switch_ir", {})
+    if "ours" in si and "floor" in si:
+        o, f = si["ours"]["per_switch"], si["floor"]["per_switch"]
+        add(f"| (c) instructions per switch (callgrind) | {o / 1e6:,.1f} M Ir | floor rebuild {f / 1e6:,.1f} M Ir | "
+            f"{o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
+    ms = getattr(b, "memory_start", {})
+    if ms.get("ours") and ms.get("floor"):
+        o, f = ms["ours"]["median"], ms["floor"]["median"]
+        add(f"| (d) peak RSS (VmHWM) at the first complete paint, median of {ms['ours']['n']} | {o / 1024:,.1f} MiB | "
+            f"floor {f / 1024:,.1f} MiB | {o / f:.2f}x | ≤ 1.10x floor | {verdict(o <= 1.1 * f)} |")
+    lr = getattr(b, "long_results", {})
+    if "ours" in lr:
+        o = lr["ours"]
+        n = int(o["switch_count"])
+        start = int(o["start_vmrss_kib"])
+        end = int(o["end_vmrss_kib"])
+        after_two = int(o.get("roundtrip_vmrss_kib", start))
+        growth_all = (end - start) / 1024
+        growth_steady = (end - after_two) / 1024
+        floor_text = "n/a"
+        if "floor" in lr:
+            f = lr["floor"]
+            floor_text = (f"floor {(int(f['end_vmrss_kib']) - int(f['start_vmrss_kib'])) / 1024:+.2f} MiB "
+                          f"over {int(f['switch_count']):,} rebuilds")
+        add(f"| (d) VmRSS growth over {n:,} switches | {growth_all:+.2f} MiB from the first paint, of which "
+            f"{growth_steady:+.2f} MiB after the first round trip | {floor_text} | | ≤ 2 MiB | "
+            f"{verdict(growth_all <= 2.0)} from the first paint; {verdict(growth_steady <= 2.0)} after the "
+            f"first round trip |")
+    add("")
+    if b.failures:
+        add("**Failed runs** (left out of the figures):")
+        add("")
+        for failure in b.failures:
+            add(f"- `{failure}`")
+        add("")
+
+    # (a)
+    add("## (a) Start to a fully drawn main window, seen from outside")
+    add("")
+    add("`bench/drawn-probe` forks and execs the program, then polls the X server about every")
+    add("millisecond: it finds the program's viewable top-level window by WM_CLASS and size and reads")
+    add("single pixels of the screen with XGetImage until all of the window's check pixels show their")
+    add("final colours. Time is from just before fork to that moment. Programs run in turn (ours,")
+    add("GPeriodic, floor, floor-css, ours, ...) after one unrecorded warm-up round. Our window's")
+    add("check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places), H #FFC0FF")
+    add("and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit #FF0000")
+    add("and a text box #C0FFFF. GPeriodic's and the floor's are learnt from their settled windows")
+    add("(1.5 s after mapping): for GPeriodic its menu bar, the H, Li, He, Og, La and Yb cells, a")
+    add("middle cell, the gap above the lanthanides and a pixel of the F of Fe; for the floor the same")
+    add("places as ours. The pointer rests in the screen's corner.")
+    add("")
+    add("| Program | runs | drawn: median | min | max | IQR | window mapped: median |")
+    add("|---|---|---|---|---|---|---|")
+    for name in ("ours", "gperiodic", "floor", "floor-css"):
+        r = sr.get(name)
+        if not r or not r["drawn"]:
+            continue
+        d, mp = r["drawn"], r["mapped"]
+        add(f"| {name} | {d['n']} | {fmt(d['median'])} ms | {fmt(d['min'])} | {fmt(d['max'])} | "
+            f"{fmt(d['q1'])}–{fmt(d['q3'])} | {fmt(mp['median'])} ms |")
+    add("")
+    if hasattr(b, "startup_checks"):
+        for name, checks in b.startup_checks.items():
+            add(f"- {name} check pixels: " + " ".join(f"{x},{y}=#{c}" for x, y, c in checks))
+        add("")
+
+    # (b)
+    if cg:
+        add("## (b) Instructions from exec to the first complete paint")
+        add("")
+        add("`bench-ours` runs the program's own start-up (the application set-up of `runtime::run`,")
+        add("`runtime::QtRuntime` with `app::windowTable()`, `start()`) and `bench-floor` builds the floor")
+        add("window; both watch the client-area widget for its first Paint event and end the process")
+        add("with `_exit` from a zero-time timer, so the count ends when the whole window has been")
+        add("painted and flushed to the X server and leaves out tear-down. Platform: xcb on the same")
+        add("Xvfb. Total Ir of the process (`valgrind --tool=callgrind`):")
+        add("")
+        add("| Program | Ir | vs floor |")
+        add("|---|---|---|")
+        for name in ("ours", "ours-proto", "floor", "floor-css"):
+            if name in cg:
+                ratio = f"{cg[name]['total'] / cg['floor']['total']:.2f}x" if "floor" in cg else ""
+                add(f"| {name} | {cg[name]['total']:,} | {ratio} |")
+        add("")
+        add("Where the instructions go: inclusive Ir of a function with everything it calls, in")
+        add("millions. Indented rows are part of the row above; rows can overlap (the first QLineEdit")
+        add("constructor, for one, is where the font database gets loaded).")
+        add("")
+        breakdown_table(add, cg, [n for n in ("ours", "ours-proto", "floor", "floor-css") if n in cg])
+        add("By shared object (exclusive Ir; objects above 1 M in any program):")
+        add("")
+        names = [n for n in ("ours", "floor", "floor-css") if n in cg]
+        objects = sorted({o for n in names for o, v in cg[n]["objects"].items() if v >= 1e6},
+                         key=lambda o: -cg[names[0]]["objects"].get(o, 0))
+        add("| Object | " + " | ".join(names) + " |")
+        add("|---|" + "---|" * len(names))
+        for o in objects:
+            add(f"| {o} | " + " | ".join(f"{cg[n]['objects'].get(o, 0) / 1e6:,.1f} M" for n in names) + " |")
+        add("")
+
+    # (c)
+    add("## (c) Language switch")
+    add("")
+    add("After the first complete paint, `bench-ours switch N` calls `deliverClick(0, \"Command114\")`")
+    add("(Form1's Thai button) and `deliverClick(2, \"Command115\")` (Form2's English button) in turn")
+    add("inside the running event loop, timing each from the call to the end of the new window's first")
+    add("complete paint (the old window is hidden and deleted on the way, as in the program).")
+    add("`bench-floor switch N` deletes the floor window and builds, shows and paints a new one.")
+    add("Two rounds of every subject in turn; the times of both rounds are pooled.")
+    add("")
+    add("| Program | switches | median | min | max | IQR |")
+    add("|---|---|---|---|---|---|")
+    for name in HARNESS:
+        v = sw.get(name)
+        if v:
+            add(f"| {name} | {v['n']} | {fmt(v['median'], 2)} ms | {fmt(v['min'], 2)} | {fmt(v['max'], 2)} | "
+                f"{fmt(v['q1'], 2)}–{fmt(v['q3'], 2)} |")
+    add("")
+    if si:
+        names = [n for n in ("ours", "ours-proto", "floor") if n in si]
+        counted = si[names[0]]["counted"]
+        add(f"Instructions per switch under callgrind (`switch {b.args.callgrind_switches}`; the first round trip, which")
+        add(f"shows each window once, is left out and the other {counted} switches are counted), in millions:")
+        add("")
+        add("| | " + " | ".join(names) + " |")
+        add("|---|" + "---|" * len(names))
+        add("| Total per switch | " + " | ".join(f"{si[n]['per_switch'] / 1e6:,.2f} M" for n in names) + " |")
+        add("")
+        breakdown_table(add, si, names, digits=2)
+    pp = getattr(b, "proto_pixels", {})
+    if pp:
+        add(f"Prototype check: painted with the prototype, Form1 differs from the runtime's painting in "
+            f"{pp.get('form1_differing_pixels', '?')} pixels and Form2 in {pp.get('form2_differing_pixels', '?')} "
+            f"(`bench-ours proto-check`).")
+        add("")
+
+    # (d)
+    add("## (d) Memory")
+    add("")
+    add("Peak resident set (VmHWM from /proc/self/status) at the first complete paint, from the")
+    add("`first-paint` runs:")
+    add("")
+    add("| Program | runs | median | min | max |")
+    add("|---|---|---|---|---|")
+    for name in ("ours", "floor", "floor-css"):
+        v = ms.get(name)
+        if v:
+            add(f"| {name} | {v['n']} | {v['median'] / 1024:,.2f} MiB | {v['min'] / 1024:,.2f} | {v['max'] / 1024:,.2f} |")
+    add("")
+    if lr:
+        add("Over many switches (ours: Form1 ↔ Form2; floor: rebuilds). RssAnon is the process's own")
+        add("memory, RssFile the mapped libraries and font files; the heap is glibc's bytes in use")
+        add("(`mallinfo2().uordblks`). VmRSS also holds the window's shared-memory back buffer.")
+        add("")
+        add("| Program | when | VmRSS | VmHWM | RssAnon | RssFile | heap in use |")
+        add("|---|---|---|---|---|---|---|")
+        for name, v in lr.items():
+            for when, label in (("start", "first paint"), ("roundtrip", "after 2 switches"),
+                                ("end", f"after {int(v['switch_count']):,} switches")):
+                if f"{when}_vmrss_kib" not in v:
+                    continue
+                add(f"| {name} | {label} | {int(v[when + '_vmrss_kib']) / 1024:,.2f} MiB | "
+                    f"{int(v[when + '_vmhwm_kib']) / 1024:,.2f} MiB | {int(v[when + '_rssanon_kib']) / 1024:,.2f} MiB | "
+                    f"{int(v[when + '_rssfile_kib']) / 1024:,.2f} MiB | {int(v[when + '_heap_kib']) / 1024:,.2f} MiB |")
+        add("")
+        for name, v in lr.items():
+            add(f"- {name}, VmRSS KiB after N switches: `{v['rss_trace_kib']}`")
+            add(f"- {name}, heap in use KiB after N switches: `{v.get('heap_trace_kib', '')}`")
+        add("")
+
+    # Cursor prototype.
+    if getattr(b, "churn", None) and b.churn["fresh"]:
+        add("## Prototype: one decoded cursor for every window")
+        add("")
+        add("`bench/proto/cursor-churn.cpp` shows a 792x598 window with the program's custom cursor, waits")
+        add("for its first paint and deletes it, 500 times: `fresh` calls `runtime::cursorOf` for every")
+        add("window, as `FormWindow`'s constructor does now; `cached` decodes once and reuses the `QCursor`.")
+        add("")
+        add("| Mode | runs | per-window median (median of runs) | VmRSS after 1 / 10 / 500 windows |")
+        add("|---|---|---|---|")
+        for mode in ("fresh", "cached"):
+            v = b.churn_rss.get(mode, {})
+            last = max((k for k in v if k.startswith("rss_after_")), key=lambda k: int(k.split("_")[2]), default=None)
+            add(f"| {mode} | {len(b.churn[mode])} | {fmt(statistics.median(b.churn[mode]), 3)} ms | "
+                f"{v.get('rss_after_1_kib', '?')} / {v.get('rss_after_10_kib', '?')} / "
+                f"{v.get(last, '?') if last else '?'} KiB |")
+        add("")
+
+    add("## Exact commands")
+    add("")
+    add("Environment of every command: `DISPLAY=" + b.args.display + "` (the private Xvfb), a private")
+    add("`XDG_RUNTIME_DIR`, and no `QT_QPA_PLATFORM` (the xcb platform). The callgrind files stay in")
+    add("`" + os.path.relpath(b.args.callgrind_dir) + "` for `callgrind_annotate --inclusive=yes` or KCachegrind.")
+    add("")
+    add("```")
+    here = os.getcwd() + os.sep
+    for key, command in b.commands.items():
+        add(f"# {key}")
+        add(command_text([c.replace(here, "") for c in command]))
+    add("```")
+    add("")
+
+    findings = os.path.join(os.path.dirname(os.path.abspath(__file__)), "FINDINGS.md")
+    if os.path.exists(findings) and not b.args.smoke:
+        with open(findings, encoding="utf-8") as f:
+            add(f.read().rstrip())
+        add("")
+
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="the CMake build tree holding the programs")
+    parser.add_argument("--display", default=os.environ.get("DISPLAY"),
+                        help="the private X display, e.g. :91 (default: $DISPLAY)")
+    parser.add_argument("--out", required=True, help="where to write the report")
+    parser.add_argument("--callgrind-dir", default=None, help="where to keep the callgrind files")
+    parser.add_argument("--runs", type=int, default=20, help="start-up runs of each program")
+    parser.add_argument("--switches", type=int, default=200, help="timed switches")
+    parser.add_argument("--long-switches", type=int, default=1000, help="switches of the memory run")
+    parser.add_argument("--callgrind-switches", type=int, default=22,
+                        help="switches under callgrind; all but the first round trip are counted")
+    parser.add_argument("--smoke", action="store_true", help="one iteration of everything, no callgrind")
+    args = parser.parse_args()
+    if not args.display:
+        parser.error("no X display: give --display or run under bench/with-xvfb")
+    if args.callgrind_dir is None:
+        args.callgrind_dir = os.path.join(os.path.abspath(args.build), "bench", "callgrind")
+    started = time.monotonic()
+    b = Bench(args)
+    b.run_all()
+    write_report(b, args.out, started)
+    log(f"wrote {args.out}")
+    if b.failures:
+        for failure in b.failures:
+            log(f"failed: {failure}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,262 @@
+// drawn-probe: starts a program on the current X display and reports how long
+// it takes, as a user would see it, until its window shows known pixels.
+//
+//   drawn-probe [--class NAME] [--size WxH] [--check X,Y,RRGGBB]...
+//               [--timeout MS] [--interval US] [--learn MS] -- PROGRAM [ARGS...]
+//
+// The window is the first viewable top-level window whose WM_CLASS name or
+// class is NAME (and whose size is WxH when given); X,Y are relative to its
+// top-left corner. The screen is read back from the X server, so a pixel only
+// counts once the server holds it. Meant for a private X server without a
+// window manager, where top-level windows are direct children of the root.
+//
+// Prints one line:  mapped_ms=<t> drawn_ms=<t>  (times from just before the
+// program is started), then ends the program and waits until its windows are
+// gone so that the next run starts on an empty screen. Exits with 1 when the
+// window never gets drawn within the timeout.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Check {
+    int x;
+    int y;
+    unsigned long rgb;
+};
+
+struct Options {
+    std::string windowClass;
+    int width = 0;
+    int height = 0;
+    std::vector<Check> checks;
+    long timeoutMs = 20000;
+    long intervalUs = 1000;
+    long learnMs = -1;
+    char** program = nullptr;
+};
+
+double nowMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+[[noreturn]] void usage(const char* why)
+{
+    std::fprintf(stderr, "drawn-probe: %s\n", why);
+    std::fprintf(stderr, "usage: drawn-probe [--class NAME] [--size WxH] [--check X,Y,RRGGBB]... "
+                         "[--timeout MS] [--interval US] [--learn MS] -- PROGRAM [ARGS...]\n");
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc)
+                usage("an option lacks its value");
+            return argv[++i];
+        };
+        if (a == "--") {
+            if (i + 1 >= argc)
+                usage("no program given");
+            o.program = argv + i + 1;
+            break;
+        }
+        if (a == "--class")
+            o.windowClass = value();
+        else if (a == "--size") {
+            if (std::sscanf(value(), "%dx%d", &o.width, &o.height) != 2)
+                usage("bad --size");
+        } else if (a == "--check") {
+            Check c {};
+            if (std::sscanf(value(), "%d,%d,%lx", &c.x, &c.y, &c.rgb) != 3)
+                usage("bad --check");
+            o.checks.push_back(c);
+        } else if (a == "--timeout")
+            o.timeoutMs = std::atol(value());
+        else if (a == "--interval")
+            o.intervalUs = std::atol(value());
+        else if (a == "--learn")
+            o.learnMs = std::atol(value());
+        else
+            usage("unknown option");
+    }
+    if (!o.program)
+        usage("no program given");
+    return o;
+}
+
+bool classMatches(Display* d, Window w, const std::string& wanted)
+{
+    if (wanted.empty())
+        return true;
+    XClassHint hint {};
+    if (!XGetClassHint(d, w, &hint))
+        return false;
+    const bool match = (hint.res_name && wanted == hint.res_name) || (hint.res_class && wanted == hint.res_class);
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return match;
+}
+
+// Windows come and go while we look; a vanished one must not end the probe.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+struct Found {
+    Window window;
+    int x;
+    int y;
+};
+
+// The program's window when it is viewable, with its place on the screen.
+std::optional<Found> findWindow(Display* d, const Options& o, bool anyClassWindow = false)
+{
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<Found> found;
+    // Topmost first: the last child is on top of the stacking order.
+    for (unsigned int i = count; i-- > 0 && !found;) {
+        XWindowAttributes a {};
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        if (!classMatches(d, children[i], o.windowClass))
+            continue;
+        if (!anyClassWindow && o.width && (a.width != o.width || a.height != o.height))
+            continue;
+        if (!anyClassWindow && !o.width && (a.width < 64 || a.height < 64))
+            continue;
+        found = Found { children[i], a.x, a.y };
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+unsigned long pixelAt(Display* d, int x, int y)
+{
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return ~0ul;
+    // A 24-bit TrueColor screen keeps pixels as 0xRRGGBB.
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+}
+
+bool pixelsMatch(Display* d, const Found& w, const std::vector<Check>& checks, const XWindowAttributes& rootAttributes)
+{
+    for (const Check& c : checks) {
+        const int x = w.x + c.x, y = w.y + c.y;
+        if (x < 0 || y < 0 || x >= rootAttributes.width || y >= rootAttributes.height)
+            return false;
+        if (pixelAt(d, x, y) != c.rgb)
+            return false;
+    }
+    return true;
+}
+
+void pause(long us)
+{
+    timespec t { us / 1000000, (us % 1000000) * 1000 };
+    nanosleep(&t, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "drawn-probe: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(ignoreErrors);
+    XWindowAttributes rootAttributes {};
+    XGetWindowAttributes(d, DefaultRootWindow(d), &rootAttributes);
+    // The pointer rests in a corner, where no program shows a tooltip or a
+    // hover highlight that would change the pixels looked at.
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, rootAttributes.width - 1, rootAttributes.height - 1);
+    XSync(d, False);
+
+    // A window left over from an earlier run would be found at once.
+    for (double until = nowMs() + 5000; findWindow(d, o, true) && nowMs() < until;)
+        pause(10000);
+
+    const double start = nowMs();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("drawn-probe: fork");
+        return 2;
+    }
+    if (child == 0) {
+        execvp(o.program[0], o.program);
+        std::perror("drawn-probe: exec");
+        _exit(127);
+    }
+
+    double mapped = -1, drawn = -1;
+    int status = 0;
+    bool exited = false;
+    while (nowMs() - start < static_cast<double>(o.timeoutMs)) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            break;
+        }
+        if (const auto w = findWindow(d, o)) {
+            if (mapped < 0)
+                mapped = nowMs() - start;
+            if (o.learnMs >= 0) {
+                pause(o.learnMs * 1000);
+                for (const Check& c : o.checks)
+                    std::printf("%d,%d,%06lX\n", c.x, c.y, pixelAt(d, w->x + c.x, w->y + c.y));
+                drawn = nowMs() - start;
+                break;
+            }
+            if (pixelsMatch(d, *w, o.checks, rootAttributes)) {
+                drawn = nowMs() - start;
+                break;
+            }
+        }
+        pause(o.intervalUs);
+    }
+
+    if (!exited) {
+        kill(child, SIGTERM);
+        waitpid(child, &status, 0);
+    }
+    // The X server drops the windows of a closed connection; wait for that.
+    for (double until = nowMs() + 5000; findWindow(d, o, true) && nowMs() < until;)
+        pause(5000);
+    XCloseDisplay(d);
+
+    if (o.learnMs < 0)
+        std::printf("mapped_ms=%.2f drawn_ms=%.2f\n", mapped, drawn);
+    if (drawn < 0) {
+        std::fprintf(stderr, "drawn-probe: %s\n", exited ? "the program ended before its window was drawn"
+                                                         : "the window was not drawn in time");
+        return 1;
+    }
+    return 0;
+}
