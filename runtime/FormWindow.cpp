@@ -26,21 +26,23 @@ namespace {
     QLineF through(QPoint from, QPoint to) { return QLineF(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5)); }
     QRectF outline(QRect box) { return QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5); }
 
+    // A one-pixel ring just inside `box`, as four filled strips: they double
+    // exactly at a device pixel ratio of 2 and cost far less than lines.
+    void ring(QPainter& p, QRect box, QColor topLeft, QColor bottomRight)
+    {
+        p.fillRect(QRect(box.left(), box.top(), box.width(), 1), topLeft);
+        p.fillRect(QRect(box.left(), box.top(), 1, box.height()), topLeft);
+        p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), bottomRight);
+        p.fillRect(QRect(box.right(), box.top(), 1, box.height()), bottomRight);
+    }
+
     // A classic two-pixel bevel: `outerTopLeft` and `outerBottomRight` on the
     // outer ring, the inner pair one pixel inside.
     void bevel(QPainter& p, QRect r, QColor outerTopLeft, QColor outerBottomRight, QColor innerTopLeft,
         QColor innerBottomRight)
     {
-        auto ring = [&p](QRect box, QColor topLeft, QColor bottomRight) {
-            p.setPen(topLeft);
-            p.drawLine(through(box.topLeft(), box.topRight()));
-            p.drawLine(through(box.topLeft(), box.bottomLeft()));
-            p.setPen(bottomRight);
-            p.drawLine(through(box.bottomLeft(), box.bottomRight()));
-            p.drawLine(through(box.topRight(), box.bottomRight()));
-        };
-        ring(r, outerTopLeft, outerBottomRight);
-        ring(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
+        ring(p, r, outerTopLeft, outerBottomRight);
+        ring(p, r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
     }
 
     // Screen readers meet the windows as frames and dialogs, painted labels
@@ -170,10 +172,8 @@ void FormButton::paintEvent(QPaintEvent* event)
     p.fillRect(r, toQColor(windows::backColourOf(m_control), palette()));
     const bool down = isDown();
     if (down) {
-        p.setPen(darkShadow);
-        p.drawRect(outline(r));
-        p.setPen(shadow);
-        p.drawRect(outline(r.adjusted(1, 1, -1, -1)));
+        ring(p, r, darkShadow, darkShadow);
+        ring(p, r.adjusted(1, 1, -1, -1), shadow, shadow);
     } else {
         bevel(p, r, highlight, darkShadow, light, shadow);
     }
@@ -272,10 +272,16 @@ FormWindow::FormWindow(QtRuntime& runtime, int kind, const windows::WindowClass&
 
 void FormWindow::checkBindings() const
 {
+    // A window class's bindings never change, so one check at its first load
+    // is enough.
+    static std::vector<const windows::WindowClass*> checked;
+    if (std::ranges::find(checked, &m_class) != checked.end())
+        return;
     const auto missing = windows::unboundNames(m_class);
     if (!missing.empty())
         throw std::logic_error("window " + std::string(description().name) + " binds a handler to "
             + std::string(missing.front()) + ", which it does not have");
+    checked.push_back(&m_class);
 }
 
 void FormWindow::buildMenu()
@@ -290,7 +296,9 @@ void FormWindow::buildMenu()
     auto bind = [this](QAction* action, const windows::MenuItem& item) {
         action->setObjectName(qs(item.name));
         QObject::connect(action, &QAction::triggered, this, [this, &item] {
-            m_runtime.deliverClick(m_kind, item.name, item.index);
+            // An unloaded window waiting for deletion delivers nothing.
+            if (!m_detached)
+                m_runtime.deliverClick(m_kind, item.name, item.index);
         });
     };
     for (const windows::MenuItem& item : menu) {
@@ -320,7 +328,8 @@ void FormWindow::buildControls()
         if (c.kind == windows::Kind::CommandButton) {
             auto* button = new FormButton(c, m_surface);
             QObject::connect(button, &QPushButton::clicked, this, [this, &c] {
-                m_runtime.deliverClick(m_kind, c.name, c.index);
+                if (!m_detached)
+                    m_runtime.deliverClick(m_kind, c.name, c.index);
             });
             if (c.cancel)
                 m_cancelButton = button;
@@ -359,19 +368,26 @@ void FormWindow::resizeEvent(QResizeEvent*)
 
 void FormWindow::showLoaded()
 {
-    // Without an owner, centre of owner is the centre of the screen too.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    // Without an owner, centre of owner is the centre of the screen too. The
+    // frame is known only once the window is shown, so the window is placed
+    // by its own size first and then by its frame's.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    auto centre = [&](QSize outer) {
+        return QPoint(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    };
+    if (screen)
+        move(centre(size()));
     show();
+    if (screen && frameGeometry().size() != size())
+        move(centre(frameGeometry().size()));
     if (!m_focusOrder.empty())
         m_focusOrder.front()->setFocus(Qt::TabFocusReason);
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_cancelButton && !event->isAutoRepeat()) {
+    if (event->key() == Qt::Key_Escape && m_cancelButton && !event->isAutoRepeat() && !m_detached) {
         m_cancelButton->click();
         return;
     }

@@ -126,9 +126,16 @@ const QImage& imageOf(const windows::Picture& picture)
 
 std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePixelRatio)
 {
+    const int factor = std::max(1, static_cast<int>(std::ceil(devicePixelRatio)));
+    // Decoded once for each picture and scale: every load of a main window asks.
+    static std::map<std::pair<const void*, int>, std::optional<QCursor>> made;
+    const auto key = std::make_pair(static_cast<const void*>(picture.file), factor);
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
+    auto& entry = made[key];
     const auto cursor = assets::decodeCursor(picture.bytes());
     if (!cursor)
-        return std::nullopt;
+        return entry;
     QImage image(cursor->width, cursor->height, QImage::Format_ARGB32);
     for (int y = 0; y < cursor->height; ++y)
         for (int x = 0; x < cursor->width; ++x) {
@@ -141,12 +148,12 @@ std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePix
             }
             image.setPixel(x, y, colour);
         }
-    const int factor = std::max(1, static_cast<int>(std::ceil(devicePixelRatio)));
     if (factor > 1)
         image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(factor);
-    return QCursor(pixmap, cursor->hotspotX, cursor->hotspotY);
+    entry = QCursor(pixmap, cursor->hotspotX, cursor->hotspotY);
+    return entry;
 }
 
 } // namespace runtime

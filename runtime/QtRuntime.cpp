@@ -60,6 +60,8 @@ void QtRuntime::start()
         forms::Show(window);
     } catch (const forms::RuntimeError& error) {
         reportUnhandled(error.what());
+    } catch (const std::exception& error) {
+        reportUnhandled(std::string("Run-time error: ") + error.what());
     }
 }
 
