@@ -1,0 +1,367 @@
+// The program's four windows built and driven by the real runtime: element
+// selection, focus, navigation between the windows and the ways the program
+// ends, each through the live buttons and menu actions.
+
+#include "RuntimeFixture.h"
+
+#include "app/Project.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QPointer>
+
+#include <gmock/gmock.h>
+
+namespace zvtest {
+namespace {
+
+    using testing::ElementsAre;
+    using testing::ElementsAreArray;
+    using Panel = std::vector<std::string>;
+
+    class QtProgramWindows : public RuntimeTest {
+    protected:
+        void SetUp() override
+        {
+            RuntimeTest::SetUp();
+            start(app::windowTable());
+            ASSERT_THAT(rt().loadedWindows(), ElementsAre("Form1"));
+        }
+
+        void TearDown() override
+        {
+            EXPECT_TRUE(reports().empty()) << "unexpected runtime error: " << reports().front();
+            RuntimeTest::TearDown();
+        }
+
+        // Shows `window` the way the user reaches it: Form2 and Form3 through
+        // "Thai", About and Form3 through the About items.
+        void reach(std::string_view window)
+        {
+            if (window == "About")
+                choose("Form1", "mAbout");
+            if (window == "Form2" || window == "Form3")
+                click("Form1", "Command114");
+            if (window == "Form3")
+                choose("Form2", "mAbout");
+            ASSERT_NE(live(window), nullptr);
+        }
+    };
+
+    const Panel empty { "", "", "", "", "" };
+    const Panel iron { "Iron", "26", "55.847", "1535 C", "2750 C" };
+
+    struct Selection {
+        const char* window;
+        const char* button;
+        Panel panel;
+    };
+
+    void PrintTo(const Selection& s, std::ostream* os) { *os << s.window << "." << s.button; }
+
+    class QtProgramSelection : public QtProgramWindows, public testing::WithParamInterface<Selection> { };
+
+    TEST_P(QtProgramSelection, ElementButtonFillsThePanelOfItsOwnWindow)
+    {
+        reach(GetParam().window);
+        EXPECT_EQ(panelOf(GetParam().window), empty);
+        click(GetParam().window, GetParam().button);
+        EXPECT_EQ(panelOf(GetParam().window), GetParam().panel);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Elements, QtProgramSelection,
+        testing::Values(Selection { "Form1", "Command33", iron },
+            // Two buttons are captioned "Ti"; each selects by its own name.
+            Selection { "Form1", "Command52", { "Thallium", "81", "204.37", "303.5 C", "1457.10 C" } },
+            Selection { "Form1", "Command18", { "Titanium", "22", "47.90", "1660 C", "3287 C" } },
+            Selection { "Form1", "Command1", { "Hydrogen", "1", "1.0079", "-259.14C", "-252.87c" } },
+            Selection { "Form2", "Command33", iron },
+            Selection { "Form2", "Command112", { "Helium", "2", "4.0026", "-272C @ 26ATM C", "-268.6 C" } }),
+        [](const testing::TestParamInfo<Selection>& info) {
+            return std::string(info.param.window) + "_" + info.param.button;
+        });
+
+    TEST_F(QtProgramWindows, TypedTextStaysUntilTheNextSelectionReplacesIt)
+    {
+        type("Form1", "txt1", QStringLiteral("my note"));
+        EXPECT_EQ(textOf("Form1", "txt1"), "my note");
+        click("Form1", "Command33");
+        EXPECT_EQ(panelOf("Form1"), iron);
+    }
+
+    TEST_F(QtProgramWindows, EscSelectsChromiumThroughTheCancelButton)
+    {
+        ASSERT_EQ(focusIn("Form1"), "Command1");
+        press("Form1", Qt::Key_Escape);
+        EXPECT_EQ(panelOf("Form1"), (Panel { "Chromium", "24", "51.996", "1857 C", "2672 C" }));
+    }
+
+    TEST_F(QtProgramWindows, SpaceOnTheFocusedElementSelectsIt)
+    {
+        press("Form1", Qt::Key_Space);
+        EXPECT_EQ(textOf("Form1", "txt1"), "Hydrogen");
+    }
+
+    struct FocusWalk {
+        const char* window;
+        const char* first; // where the focus starts, or where the walk starts
+        bool fromStart;
+        std::vector<std::string> tabs; // the controls Tab visits next
+    };
+
+    void PrintTo(const FocusWalk& w, std::ostream* os) { *os << w.window << " from " << w.first; }
+
+    class QtProgramFocus : public QtProgramWindows, public testing::WithParamInterface<FocusWalk> { };
+
+    TEST_P(QtProgramFocus, TabVisitsButtonsAndTextBoxesInTabIndexOrder)
+    {
+        const FocusWalk& walk = GetParam();
+        reach(walk.window);
+        if (walk.fromStart)
+            EXPECT_EQ(focusIn(walk.window), walk.first) << "the focus does not start on tab index 0";
+        else
+            live(walk.window)->widgetNamed(walk.first)->setFocus();
+        std::vector<std::string> visited;
+        for (std::size_t i = 0; i < walk.tabs.size(); ++i) {
+            press(walk.window, Qt::Key_Tab);
+            visited.push_back(focusIn(walk.window));
+        }
+        EXPECT_THAT(visited, ElementsAreArray(walk.tabs));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Walks, QtProgramFocus,
+        testing::Values(
+            // H, then Li, Na, K, Cs, Fr, Be down the first columns.
+            FocusWalk { "Form1", "Command1", true,
+                { "Command2", "Command3", "Command4", "Command6", "Command7", "Command8" } },
+            // The info panel between Sc's column and Rb.
+            FocusWalk { "Form1", "Command25", false, { "txt1", "txt2", "txt3", "txt4", "txt5", "Command5" } },
+            // The last controls wrap to H.
+            FocusWalk { "Form1", "Command113", false, { "Command114", "Command115", "Command1" } },
+            // The Nonmetals swatch first on the Thai window.
+            FocusWalk { "Form2", "Command113", true, { "Command108", "Command107", "Command112" } },
+            FocusWalk { "Form2", "Command5", false, { "txt5", "txt4", "txt3", "txt2", "txt1", "Command25" } }),
+        [](const testing::TestParamInfo<FocusWalk>& info) {
+            return std::string(info.param.window) + "_" + info.param.first;
+        });
+
+    TEST_F(QtProgramWindows, ThaiLeavesOnlyAFreshForm2AndEnglishAFreshForm1)
+    {
+        click("Form1", "Command33");
+        click("Form1", "Command114");
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form2"));
+        EXPECT_EQ(panelOf("Form2"), empty) << "the selection was carried over";
+        EXPECT_EQ(focusIn("Form2"), "Command113");
+
+        click("Form2", "Command33");
+        click("Form2", "Command115");
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1"));
+        EXPECT_EQ(panelOf("Form1"), empty) << "Form1 was not built afresh";
+        EXPECT_EQ(focusIn("Form1"), "Command1");
+        EXPECT_FALSE(rt().ended());
+    }
+
+    class QtProgramOwnLanguage : public QtProgramWindows, public testing::WithParamInterface<Selection> { };
+
+    TEST_P(QtProgramOwnLanguage, ButtonOfTheShownLanguageChangesNothing)
+    {
+        const char* window = GetParam().window;
+        reach(window);
+        click(window, "Command33");
+        const QPointer<runtime::FormWindow> before = live(window);
+        const auto loaded = rt().loadedWindows();
+        click(window, GetParam().button);
+        EXPECT_EQ(live(window), before.data());
+        EXPECT_EQ(rt().loadedWindows(), loaded);
+        EXPECT_EQ(panelOf(window), iron);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(LanguageButtons, QtProgramOwnLanguage,
+        testing::Values(Selection { "Form1", "Command115", {} }, Selection { "Form2", "Command114", {} }),
+        [](const testing::TestParamInfo<Selection>& info) { return std::string(info.param.window); });
+
+    struct Exit {
+        const char* window;
+        const char* control;
+        bool menu;
+        bool withAboutOpen;
+    };
+
+    void PrintTo(const Exit& e, std::ostream* os) { *os << e.window << "." << e.control; }
+
+    class QtProgramExit : public QtProgramWindows, public testing::WithParamInterface<Exit> { };
+
+    TEST_P(QtProgramExit, EndsTheProgramWithZeroClosingEveryWindow)
+    {
+        const Exit& exit = GetParam();
+        reach(exit.window);
+        if (exit.withAboutOpen)
+            choose(exit.window, "mAbout");
+        ASSERT_EQ(rt().loadedWindows().size(), exit.withAboutOpen ? 2u : 1u);
+        if (exit.menu)
+            choose(exit.window, exit.control);
+        else
+            click(exit.window, exit.control);
+        EXPECT_TRUE(rt().ended());
+        EXPECT_EQ(rt().exitCode(), 0);
+        EXPECT_TRUE(rt().loadedWindows().empty());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(ExitButtonAndMenu, QtProgramExit,
+        testing::Values(Exit { "Form1", "Command78", false, false }, Exit { "Form1", "mExit", true, false },
+            Exit { "Form2", "Command78", false, false }, Exit { "Form2", "mExit", true, false },
+            Exit { "Form1", "Command78", false, true }, Exit { "Form2", "mExit", true, true }),
+        [](const testing::TestParamInfo<Exit>& info) {
+            return std::string(info.param.window) + "_" + info.param.control + (info.param.withAboutOpen ? "_WithAbout" : "");
+        });
+
+    TEST_F(QtProgramWindows, AboutItemChosenTwiceOpensOneAboutWindow)
+    {
+        choose("Form1", "mAbout");
+        const QPointer<runtime::FormWindow> about = live("About");
+        ASSERT_NE(about, nullptr);
+        choose("Form1", "mAbout");
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1", "About"));
+        EXPECT_EQ(live("About"), about.data());
+        EXPECT_EQ(focusIn("About"), "Command1") << "OK is the only control that takes the focus";
+    }
+
+    TEST_F(QtProgramWindows, ThaiAboutItemOpensForm3AndOkClosesOnlyItsOwnWindow)
+    {
+        choose("Form1", "mAbout");
+        click("Form1", "Command114");
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("About", "Form2")) << "a switch closed the About window";
+        choose("Form2", "mAbout");
+        choose("Form2", "mAbout");
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("About", "Form2", "Form3"));
+
+        click("About", "Command1");
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form2", "Form3"));
+        click("Form3", "Command1");
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form2"));
+        EXPECT_FALSE(rt().ended());
+    }
+
+    TEST_F(QtProgramWindows, SpaceOnOkClosesTheAboutWindow)
+    {
+        choose("Form1", "mAbout");
+        press("About", Qt::Key_Space);
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1"));
+    }
+
+    class QtProgramAboutOutlives : public QtProgramWindows, public testing::WithParamInterface<bool> { };
+
+    TEST_P(QtProgramAboutOutlives, TheClosedMainWindowAndEndsTheProgramWhenClosed)
+    {
+        choose("Form1", "mAbout");
+        live("Form1")->close();
+        settle();
+        EXPECT_FALSE(rt().ended());
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("About"));
+        if (GetParam())
+            click("About", "Command1");
+        else
+            live("About")->close();
+        settle();
+        EXPECT_TRUE(rt().ended());
+        EXPECT_EQ(rt().exitCode(), 0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(OkOrClose, QtProgramAboutOutlives, testing::Bool(),
+        [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Ok" : "Close"); });
+
+    struct Frame {
+        const char* window;
+        QSize client;
+        const char* title; // what the title shows
+        bool hasMenu;
+        bool resizable;
+    };
+
+    void PrintTo(const Frame& f, std::ostream* os) { *os << f.window; }
+
+    class QtProgramFrames : public QtProgramWindows, public testing::WithParamInterface<Frame> { };
+
+    // Everything but the zero-width characters a title may need to stay empty.
+    std::string visibleTitle(const QString& title)
+    {
+        QString shown;
+        for (QChar c : title)
+            if (c.category() != QChar::Other_Format)
+                shown.append(c);
+        return text(shown);
+    }
+
+    TEST_P(QtProgramFrames, ClientAreaTitleAndBorderAreTheDescriptions)
+    {
+        const Frame& frame = GetParam();
+        reach(frame.window);
+        runtime::FormWindow* w = live(frame.window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->surface()->size(), frame.client);
+        const int menuHeight = w->menuBar() ? w->menuBar()->height() : 0;
+        EXPECT_EQ(w->menuBar() != nullptr, frame.hasMenu);
+        EXPECT_EQ(w->size(), frame.client + QSize(0, menuHeight));
+        EXPECT_EQ(w->surface()->y(), menuHeight);
+        EXPECT_EQ(visibleTitle(w->windowTitle()), frame.title);
+        EXPECT_EQ(w->minimumSize() != w->maximumSize(), frame.resizable);
+    }
+
+    TEST_P(QtProgramFrames, WindowIsCentredOnTheScreen)
+    {
+        reach(GetParam().window);
+        const runtime::FormWindow* w = live(GetParam().window);
+        ASSERT_NE(w, nullptr);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        const QRect area = screen->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        // Where the two sizes differ by an odd number of pixels the window
+        // lies half a pixel left of or above the exact centre.
+        const QPoint centred = area.topLeft()
+            + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+        const auto at = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+        EXPECT_EQ(at(frame.topLeft()), at(centred))
+            << "the window's frame " << frame.width() << "x" << frame.height() << " on a screen of " << area.width()
+            << "x" << area.height();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(AllFour, QtProgramFrames,
+        testing::Values(Frame { "Form1", { 792, 573 }, "", true, true },
+            Frame { "About", { 474, 225 }, "About", false, false },
+            Frame { "Form2", { 792, 564 }, "", true, true },
+            Frame { "Form3", { 399, 210 }, "\u0E1C\u0E39\u0E49\u0E08\u0E31\u0E14\u0E17\u0E33", false, true }),
+        [](const testing::TestParamInfo<Frame>& info) { return std::string(info.param.window); });
+
+    TEST_F(QtProgramWindows, AboutGlobeShowsThePinkWindowInItsTransparentCorners)
+    {
+        choose("Form1", "mAbout");
+        const QImage image = snapshot(*live("About")->surface());
+        const QPoint globe(16, 24); // Image1 at 240, 360 twips, 100 x 100 pixels
+        for (const QPoint corner : { globe, globe + QPoint(99, 0), globe + QPoint(0, 99), globe + QPoint(99, 99) })
+            EXPECT_EQ(hex(pixel(image, corner)), "#FFC0FF") << corner.x() << "," << corner.y();
+        const QColor centre = pixel(image, globe + QPoint(50, 50));
+        EXPECT_EQ(centre.red(), 0) << "the disc is pure blue and green: " << hex(centre);
+        EXPECT_GT(centre.blue() + centre.green(), 0x30) << hex(centre);
+    }
+
+    TEST_F(QtProgramWindows, Form2LegendLabelsHideTheOutlineWhereTheyCoverIt)
+    {
+        reach("Form2");
+        const QImage image = snapshot(*live("Form2")->surface());
+        // Shape1's right edge and the labels' right ends are both at column
+        // 152 (2295 twips); Label7 covers rows 440 to 464 of it.
+        const QColor yellow(0xFF, 0xFF, 0x00);
+        int covered = 0;
+        int uncovered = 0;
+        for (int y = 440; y <= 464; ++y)
+            covered += pixel(image, { 152, y }) == yellow;
+        for (int y = 425; y < 440; ++y)
+            uncovered += pixel(image, { 152, y }) == yellow;
+        EXPECT_EQ(covered, 0) << "the outline is drawn over Label7";
+        EXPECT_GT(uncovered, 0) << "the outline is missing above Label7";
+    }
+
+} // namespace
+} // namespace zvtest
