@@ -23,7 +23,7 @@ namespace {
 QtRuntime::QtRuntime(std::span<const windows::WindowClass* const> table)
 {
     for (const windows::WindowClass* windowClass : table)
-        m_instances.push_back(Instance { .windowClass = windowClass });
+        m_instances.push_back(Instance { .windowClass = windowClass, .created = false, .live = {} });
     // The runtime, not Qt, decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
 }
