@@ -17,7 +17,7 @@ namespace {
 FakeRuntime::FakeRuntime(std::span<const windows::WindowClass* const> table)
 {
     for (const windows::WindowClass* windowClass : table)
-        m_windows.push_back({ windowClass });
+        m_windows.push_back(Window { .windowClass = windowClass, .created = false, .loaded = false, .loads = 0, .texts = {} });
 }
 
 void FakeRuntime::failNth(Op op, int n, Status status) { m_failures[op][m_callCounts[op] + n] = status; }

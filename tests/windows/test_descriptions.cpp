@@ -125,8 +125,9 @@ TEST_P(MainWindow, TabIndexesFollowTheTabSequenceWithoutGapsOrRepeats)
     for (const Control& c : window().controls) {
         const bool hasTab = c.kind == Kind::CommandButton || c.kind == Kind::TextBox || c.kind == Kind::Label;
         ASSERT_EQ(c.tabIndex.has_value(), hasTab) << c.name;
-        if (hasTab)
+        if (hasTab) {
             EXPECT_TRUE(byTab.emplace(*c.tabIndex, std::string(c.name)).second) << "tab index " << *c.tabIndex << " twice";
+        }
     }
     ASSERT_EQ(byTab.size(), 130u);
     for (int tab = 0; tab < 130; ++tab)
@@ -140,8 +141,9 @@ TEST_P(MainWindow, ControlListHasTheChildLayerInDescendingTabIndexThenTheSurface
     ASSERT_EQ(controls.size(), 132u);
     for (std::size_t i = 0; i < 120; ++i) {
         EXPECT_TRUE(controls[i].kind == Kind::CommandButton || controls[i].kind == Kind::TextBox) << controls[i].name;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(*controls[i - 1].tabIndex, *controls[i].tabIndex) << controls[i].name;
+        }
     }
     for (std::size_t i = 120; i < 132; ++i)
         EXPECT_EQ(controls[i].name, surface[i - 120]) << "control id " << i + 1;
@@ -169,8 +171,9 @@ TEST_P(MainWindow, ElementButtonsOverlapNoOtherControlAndChildWindowsNoEachOther
             const Control& b = controls[j];
             const bool elementInvolved = catalogue::find(a.name) || catalogue::find(b.name);
             const bool bothChildWindows = onChildLayer(a) && onChildLayer(b);
-            if (elementInvolved || bothChildWindows)
+            if (elementInvolved || bothChildWindows) {
                 EXPECT_FALSE(overlap(a, b)) << a.name << " overlaps " << b.name;
+            }
         }
     for (const Control& c : controls)
         EXPECT_LE(c.left + c.width, window().clientWidth) << c.name;
@@ -309,8 +312,9 @@ TEST(MainWindows, OwnControlsOfBothWindows)
         EXPECT_EQ(controlId(r.window, c), r.id);
         EXPECT_EQ((Box { c.left, c.top, c.width, c.height }), (Box { r.left, r.top, r.width, r.height }));
         EXPECT_EQ(c.tabIndex, r.tab);
-        if (!r.caption.empty())
+        if (!r.caption.empty()) {
             EXPECT_EQ(c.caption, r.caption);
+        }
     }
     EXPECT_EQ(named(form1(), "Label6").caption.size(), 32u);
     EXPECT_EQ(named(form1(), "Label6").font, (Font { "Monotype Corsiva", 277500, 700, true, false, false, 0 }));
