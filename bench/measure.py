@@ -301,10 +301,10 @@ class Bench:
         current = "(unknown)"
         skip_next_cost = False
 
-        def resolve(spec):
-            m = re.match(r"^\((\d+)\)\s*(.*)$", spec)
+        def resolve(reference):
+            m = re.match(r"^\((\d+)\)\s*(.*)$", reference)
             if not m:
-                return spec.strip()
+                return reference.strip()
             if m.group(2):
                 names[m.group(1)] = m.group(2).strip()
             return names.get(m.group(1), "(unknown)")
