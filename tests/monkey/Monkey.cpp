@@ -525,13 +525,7 @@ namespace {
             }
             line += " " + str(window->objectName()) + "." + str(target->objectName()) + "@"
                 + std::to_string(at.x()) + "," + std::to_string(at.y());
-            const QPoint global = target->mapToGlobal(at);
-            QCoreApplication::postEvent(target,
-                new QMouseEvent(
-                    QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(target,
-                new QMouseEvent(
-                    QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            queueClick(target, at);
         }
         log(line);
     }
@@ -921,5 +915,14 @@ namespace {
 Outcome run(std::uint64_t seed, long events, bool trace) { return Monkey(seed, trace).run(events); }
 
 std::string recentEvents() { return journal.text(); }
+
+void queueClick(QWidget* target, QPoint at)
+{
+    const QPoint global = target->mapToGlobal(at);
+    QCoreApplication::postEvent(target,
+        new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target,
+        new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
 
 } // namespace monkey

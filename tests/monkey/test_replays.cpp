@@ -1,5 +1,6 @@
 // Faults the monkey found, each cut down to the few events that show it.
 
+#include "Monkey.h"
 #include "app/Project.h"
 #include "runtime/FormWindow.h"
 #include "runtime/QtRuntime.h"
@@ -23,18 +24,6 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A click that waits in the queue until the program gets to it, as input does
-// while the program is busy.
-void queueClick(QWidget* target, QPoint at)
-{
-    const QPoint global = target->mapToGlobal(at);
-    QCoreApplication::postEvent(target,
-        new QMouseEvent(
-            QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(target,
-        new QMouseEvent(
-            QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 // Found with seed 0x5A6E1100 at event 10795: OK on About, About on Form1's
 // menu bar and OK on the About window again, all three clicked before the
@@ -56,9 +45,9 @@ TEST(QueuedClicks, ReachOnlyTheWindowTheyWereAimedAt)
     ASSERT_NE(firstAbout, nullptr);
 
     QWidget* ok = firstAbout->widgetNamed("Command1");
-    queueClick(ok, ok->rect().center());
-    queueClick(form1->menuBar(), form1->menuBar()->actionGeometry(aboutItem).center());
-    queueClick(ok, ok->rect().center());
+    monkey::queueClick(ok, ok->rect().center());
+    monkey::queueClick(form1->menuBar(), form1->menuBar()->actionGeometry(aboutItem).center());
+    monkey::queueClick(ok, ok->rect().center());
     settle();
 
     EXPECT_EQ(program.loadedWindows(), (std::vector<std::string> { "Form1", "About" }));

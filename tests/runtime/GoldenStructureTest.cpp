@@ -62,16 +62,6 @@ namespace {
             start(app::windowTable());
         }
 
-        // Shows the window the way the user reaches it.
-        void reach(std::string_view window)
-        {
-            if (window == "About")
-                choose("Form1", "mAbout");
-            if (window == "Form2" || window == "Form3")
-                click("Form1", "Command114");
-            if (window == "Form3")
-                choose("Form2", "mAbout");
-        }
     };
 
     TEST_P(QtGoldenStructure, BuiltWindowMatchesItsBaseline)

@@ -35,16 +35,11 @@ namespace {
             RuntimeTest::TearDown();
         }
 
-        // Shows `window` the way the user reaches it: Form2 and Form3 through
-        // "Thai", About and Form3 through the About items.
+        // Shows `window` as the user reaches it; the test stops when it is
+        // not loaded then.
         void reach(std::string_view window)
         {
-            if (window == "About")
-                choose("Form1", "mAbout");
-            if (window == "Form2" || window == "Form3")
-                click("Form1", "Command114");
-            if (window == "Form3")
-                choose("Form2", "mAbout");
+            RuntimeTest::reach(window);
             ASSERT_NE(live(window), nullptr);
         }
     };

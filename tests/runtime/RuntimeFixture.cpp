@@ -76,6 +76,16 @@ void RuntimeTest::click(std::string_view window, std::string_view control)
     settle();
 }
 
+void RuntimeTest::reach(std::string_view window)
+{
+    if (window == "About")
+        choose("Form1", "mAbout");
+    if (window == "Form2" || window == "Form3")
+        click("Form1", "Command114");
+    if (window == "Form3")
+        choose("Form2", "mAbout");
+}
+
 void RuntimeTest::choose(std::string_view window, std::string_view menuItem)
 {
     runtime::FormWindow* w = live(window);

@@ -55,6 +55,10 @@ protected:
     // be held any more.
     void click(std::string_view window, std::string_view control);
     void choose(std::string_view window, std::string_view menuItem);
+    // Shows one of the program's windows the way the user reaches it from
+    // start: Form2 and Form3 through "Thai", About and Form3 through the
+    // About items.
+    void reach(std::string_view window);
     // A key press and release sent to the control that has the focus in the
     // window.
     void press(std::string_view window, int key, Qt::KeyboardModifiers = Qt::NoModifier);
