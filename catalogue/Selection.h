@@ -3,7 +3,7 @@
 // Selecting an element: a click on an element button writes its record's
 // five texts into the info panel of the button's own window.
 
-#include "app/Forms.h"
+#include "forms/Forms.h"
 
 #include <string_view>
 

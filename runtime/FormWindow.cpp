@@ -225,7 +225,7 @@ void TextBox::paintEvent(QPaintEvent* event)
     bevel(p, rect(), shadow, highlight, darkShadow, light);
 }
 
-FormWindow::FormWindow(QtRuntime& runtime, int kind, const windows::WindowClass& windowClass)
+FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::WindowClass& windowClass)
     : QWidget(nullptr)
     , m_runtime(runtime)
     , m_kind(kind)

@@ -72,7 +72,7 @@ private:
 
 class FormWindow final : public QWidget {
 public:
-    FormWindow(QtRuntime&, int kind, const windows::WindowClass&);
+    FormWindow(QtRuntime&, std::size_t kind, const windows::WindowClass&);
 
     [[nodiscard]] const windows::WindowDescription& description() const { return m_class.description; }
     [[nodiscard]] Surface* surface() const { return m_surface; }
@@ -102,7 +102,7 @@ private:
     void checkBindings() const;
 
     QtRuntime& m_runtime;
-    int m_kind;
+    std::size_t m_kind;
     const windows::WindowClass& m_class;
     QMenuBar* m_menuBar = nullptr;
     Surface* m_surface = nullptr;

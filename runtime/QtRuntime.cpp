@@ -75,11 +75,18 @@ int QtRuntime::exec()
     return m_exitCode;
 }
 
-void QtRuntime::deliverClick(int kind, std::string_view control, std::optional<std::int16_t> index)
+void QtRuntime::deliverClick(std::string_view window, std::string_view control, std::optional<std::int16_t> index)
 {
-    if (m_ended || kind < 0 || static_cast<std::size_t>(kind) >= m_instances.size() || !m_instances[kind].live)
+    for (std::size_t kind = 0; kind < m_instances.size(); ++kind)
+        if (m_instances[kind].windowClass->description.name == window)
+            deliverClick(kind, control, index);
+}
+
+void QtRuntime::deliverClick(std::size_t kind, std::string_view control, std::optional<std::int16_t> index)
+{
+    if (m_ended || kind >= m_instances.size() || !m_instances[kind].live)
         return;
-    const ObjectId self = windowId(static_cast<std::size_t>(kind));
+    const ObjectId self = windowId(kind);
     try {
         // The runtime holds the window while its handler runs.
         const forms::Ref held = forms::Ref::share(*this, self);
@@ -91,11 +98,11 @@ void QtRuntime::deliverClick(int kind, std::string_view control, std::optional<s
     }
 }
 
-void QtRuntime::closedByPlatform(int kind)
+void QtRuntime::closedByPlatform(std::size_t kind)
 {
     if (m_ended)
         return;
-    Instance& instance = m_instances[static_cast<std::size_t>(kind)];
+    Instance& instance = m_instances[kind];
     if (!instance.live)
         return;
     destroyLive(instance);
@@ -232,7 +239,7 @@ Status QtRuntime::show(ObjectId window)
         return forms::status::ok;
     }
     try {
-        instance->live = new FormWindow(*this, static_cast<int>(kindOf(window)), *instance->windowClass);
+        instance->live = new FormWindow(*this, kindOf(window), *instance->windowClass);
     } catch (const std::bad_alloc&) {
         return forms::status::outOfMemory;
     }

@@ -4,7 +4,7 @@
 // kind, builds live windows from their descriptions, runs the event loop and
 // routes clicks to the handlers of the window that owns the control.
 
-#include "app/Forms.h"
+#include "forms/Forms.h"
 #include "windows/WindowClass.h"
 
 #include <QPointer>
@@ -39,9 +39,9 @@ public:
     using ErrorReporter = std::function<void(const std::string& message)>;
     void setErrorReporter(ErrorReporter reporter) { m_reportError = std::move(reporter); }
 
-    // Called by the live windows.
-    void deliverClick(int kind, std::string_view control, std::optional<std::int16_t> index);
-    void closedByPlatform(int kind);
+    // Clicks a control of a loaded window as the user would; nothing happens
+    // when the window is not loaded or the program has ended.
+    void deliverClick(std::string_view window, std::string_view control, std::optional<std::int16_t> index);
 
     [[nodiscard]] bool ended() const { return m_ended; }
     [[nodiscard]] int exitCode() const { return m_exitCode; }
@@ -60,6 +60,12 @@ public:
     std::string describe(forms::ObjectId) const override;
 
 private:
+    // The live windows report their clicks and closes by their place in the
+    // window table.
+    friend class FormWindow;
+    void deliverClick(std::size_t kind, std::string_view control, std::optional<std::int16_t> index);
+    void closedByPlatform(std::size_t kind);
+
     struct Instance {
         const windows::WindowClass* windowClass;
         bool created = false;

@@ -3,7 +3,7 @@
 // The steps the navigating handlers of the four windows share. Each takes its
 // own window for its whole run and tests every runtime call at once.
 
-#include "app/Forms.h"
+#include "forms/Forms.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Selection.h"
 

@@ -3,7 +3,7 @@
 // A window kind as the runtime needs it: its constant description and the
 // table that binds its controls' events to the handlers.
 
-#include "app/Forms.h"
+#include "forms/Forms.h"
 #include "windows/Description.h"
 
 #include <array>

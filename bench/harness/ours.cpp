@@ -25,9 +25,9 @@
 
 namespace {
 
-// Window kinds are indexes into the project's table: Form1, About, Form2, Form3.
-constexpr int form1 = 0;
-constexpr int form2 = 2;
+// The two main windows the switch goes between.
+constexpr std::string_view form1 = "Form1";
+constexpr std::string_view form2 = "Form2";
 
 class Ours final : public harness::Subject {
 public:
@@ -73,7 +73,7 @@ private:
 
     runtime::QtRuntime m_runtime;
     bool m_fastPaint;
-    int m_shown = form1;
+    std::string_view m_shown = form1;
 };
 
 bool hasFlag(int argc, char** argv, const char* flag)

@@ -97,7 +97,7 @@ namespace {
 
         // No event runs after End.
         deliveredClicks().clear();
-        rt().deliverClick(0, "btnOther", std::nullopt);
+        rt().deliverClick("Main", "btnOther", std::nullopt);
         EXPECT_TRUE(deliveredClicks().empty());
         EXPECT_TRUE(rt().loadedWindows().empty());
     }
@@ -218,7 +218,7 @@ namespace {
 
         // Nothing runs after the error, and it is reported once.
         deliveredClicks().clear();
-        rt().deliverClick(0, "btnFailCheck", std::nullopt);
+        rt().deliverClick("Main", "btnFailCheck", std::nullopt);
         EXPECT_TRUE(deliveredClicks().empty());
         EXPECT_EQ(reports().size(), 1u);
     }

@@ -5,7 +5,7 @@
 // text box), records every call in order, counts the references taken and
 // released, and can make the Nth call of any operation fail.
 
-#include "app/Forms.h"
+#include "forms/Forms.h"
 #include "windows/WindowClass.h"
 
 #include <map>

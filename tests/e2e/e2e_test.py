@@ -8,7 +8,7 @@ comes from xdotool as real pointer and key events; windows are found and
 measured with xdotool and xwininfo, titles read with xprop, and pixels read
 from `xwd -root` screenshots, which this script decodes itself.
 
-Usage: program_e2e.py PROGRAM SCENARIO, where SCENARIO is
+Usage: e2e_test.py PROGRAM SCENARIO, where SCENARIO is
   tour      start, select an element, open About twice, switch to Thai and
             leave with the Exit button;
   keyboard  leave with Alt+F, X: the File menu's access key and Exit's.
@@ -331,7 +331,7 @@ SCENARIOS = {"tour": tour, "keyboard": keyboard}
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
-        sys.exit("usage: program_e2e.py PROGRAM %s" % "|".join(SCENARIOS))
+        sys.exit("usage: e2e_test.py PROGRAM %s" % "|".join(SCENARIOS))
     for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "xwd"):
         if shutil.which(tool) is None:
             sys.exit("%s is missing (tools/setup-packages --tests installs it)" % tool)
