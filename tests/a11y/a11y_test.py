@@ -15,8 +15,8 @@ again, also when a check fails or the test is interrupted.
 
 It must run on Debian's own interpreter, because the GObject bindings
 (python3-gi) and the AT-SPI typelib (gir1.2-atspi-2.0) are Debian packages
-that no other Python sees. Exit status: 0 passed, 1 failed, 77 skipped
-because a required tool is not installed.
+that no other Python sees. Exit status: 0 passed, 1 failed (also when a
+required tool is not installed: the message names it).
 """
 
 import ctypes
@@ -31,7 +31,6 @@ import time
 import warnings
 from dataclasses import dataclass
 
-SKIP = 77
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # Bounds for the waits. They are generous so that the AddressSanitizer
 # build, which starts several times slower, passes as well; a healthy run
@@ -535,8 +534,10 @@ def main(argv):
         return 2
     missing = missing_tools()
     if missing:
-        print("SKIP: missing " + "; ".join(missing))
-        return SKIP
+        # A machine without them would pass with no screen-reader check at
+        # all, so this is a failure that says what to install.
+        print("FAIL: missing " + "; ".join(missing))
+        return 1
     return run(os.path.abspath(argv[1]))
 
 

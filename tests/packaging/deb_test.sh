@@ -5,10 +5,10 @@
 #       Runs cpack into DEB-DIR and checks the package's name, control
 #       fields and file list.
 #   deb_test.sh install BUILD-DIR DEB-DIR VERSION
-#       Installs that package with dpkg, starts the installed program on a
-#       private X server, then removes the package and checks it left
-#       nothing behind. Only root can do that: anyone else gets exit code 77,
-#       which ctest reports as skipped.
+#       Installs that package with dpkg into a throwaway root with its own
+#       package database, starts the installed program on a private X
+#       server, then removes the package and checks it left nothing behind.
+#       The machine's own packages are never touched.
 set -euo pipefail
 
 mode=$1
@@ -23,8 +23,7 @@ fail() {
     exit 1
 }
 
-# Without dpkg the install mode skips, so a missing dpkg is only reported
-# where the architecture is really needed.
+# A missing dpkg is reported where the architecture is really needed.
 arch=$(dpkg --print-architecture 2>/dev/null || true)
 deb="$deb_dir/${package}_${version}-${revision}_${arch}.deb"
 
@@ -36,6 +35,10 @@ files_in_package=(
     ./usr/share/icons/hicolor/32x32/apps/zumo-vellacor.png
     ./usr/share/icons/hicolor/48x48/apps/zumo-vellacor.png
     ./usr/share/icons/hicolor/scalable/apps/zumo-vellacor.svg
+    ./usr/share/man/man1/zumo-vellacor.1.gz
+    ./usr/share/doc/zumo-vellacor/copyright
+    ./usr/share/doc/zumo-vellacor/changelog.Debian.gz
+    ./usr/share/lintian/overrides/zumo-vellacor
 )
 
 contents() {
@@ -101,104 +104,114 @@ contents() {
         echo "$foreign"
         status=1
     fi
+
+    # Debian's own checker must find no error and no warning; its
+    # informational notes are shown for whoever reads the log.
+    command -v lintian >/dev/null || fail "lintian is missing: install Debian's lintian"
+    local findings
+    findings=$(lintian --allow-root --display-info "$deb" 2>&1) || true
+    [ -n "$findings" ] && echo "$findings"
+    if grep -qE '^[EW]:' <<<"$findings"; then
+        echo "FAIL: lintian reports errors or warnings on the package"
+        status=1
+    fi
+
     [ $status -eq 0 ] && echo "Package $deb checked:" && dpkg-deb -I "$deb"
     return $status
 }
 
-# Starts a private X server on a display number nobody uses and sets
-# xvfb_pid and display. Another test may grab the same free number at the
-# same moment; the loser's server exits at once, so it moves on to the next.
+# Starts a private X server that picks a free display itself (-displayfd)
+# and sets xvfb_pid and display.
 start_xvfb() {
-    local n
-    for n in $(seq 90 199); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 50); do
-            if [ -e "/tmp/.X11-unix/X$n" ]; then
-                display=$n
-                return 0
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-    done
-    return 1
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    # The server writes its display number once it accepts connections.
+    read -r -t 30 display <"$fifo" || display=""
+    rm -f "$fifo"
+    [ -n "$display" ]
 }
 
+# Installs the package into a throwaway root with a package database of its
+# own, never into the machine's: the test must leave the host's packages as
+# they are, and must work the same where the program is installed already.
 install_and_run() {
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "SKIP: installing a package needs root"
-        exit 77
-    fi
-    if ! command -v dpkg >/dev/null; then
-        echo "SKIP: no dpkg on this machine"
-        exit 77
-    fi
+    [ -n "$arch" ] || fail "dpkg is needed to install the package"
     [ -f "$deb" ] || fail "$deb is missing; packaging.deb.contents makes it"
     command -v Xvfb >/dev/null || fail "Xvfb is missing: install Debian's xvfb"
     command -v xdotool >/dev/null || fail "xdotool is missing: install Debian's xdotool"
 
-    # Globals, not locals: start_xvfb sets them, and the exit trap runs
-    # after this function has returned.
+    # Globals, not locals: the exit trap runs after this function has returned.
     xvfb_pid=""
     display=""
+    root=$(mktemp -d)
     cleanup() {
         if [ -n "${xvfb_pid:-}" ]; then
             kill "$xvfb_pid" 2>/dev/null || true
             wait "$xvfb_pid" 2>/dev/null || true
         fi
-        # Never leave the package installed, whatever failed.
-        if [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == *" installed" ]]; then
-            dpkg -r "$package" >/dev/null 2>&1 || true
-        fi
+        rm -rf "$root"
     }
     trap cleanup EXIT
+    local host_before
+    host_before=$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' "$package" 2>/dev/null || true)
 
-    # dpkg does not fetch dependencies; they are all on a machine set up by
-    # tools/setup-packages, and a missing one is worth a failure here.
-    dpkg -i "$deb" || fail "dpkg -i $deb failed"
-    [ -x /usr/bin/zumo-vellacor ] || fail "/usr/bin/zumo-vellacor was not installed"
-    [ -f /usr/share/applications/studio.pell.ZumoVellacor.desktop ] ||
-        fail "the desktop entry was not installed"
+    # An empty package database: its libraries come from the host, so the
+    # dependencies are known to be there and are not looked for in it.
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    : >"$root/var/lib/dpkg/status"
+    : >"$root/var/lib/dpkg/available"
+    local dpkg_root=(dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless)
+    "${dpkg_root[@]}" -i "$deb" >"$root.log" 2>&1 || { cat "$root.log"; rm -f "$root.log"; fail "dpkg -i $deb failed"; }
+    rm -f "$root.log"
+    local program=$root/usr/bin/zumo-vellacor
+    local entry=$root/usr/share/applications/studio.pell.ZumoVellacor.desktop
+    [ -x "$program" ] || fail "/usr/bin/zumo-vellacor was not installed"
+    [ -f "$entry" ] || fail "the desktop entry was not installed"
+    [[ $(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}' "$package") == *" installed" ]] ||
+        fail "dpkg does not list $package as installed in the test root"
 
-    start_xvfb || fail "could not start Xvfb on any free display"
+    start_xvfb || fail "could not start Xvfb"
 
-    # The program runs until its windows are closed, so a healthy start ends
-    # with timeout stopping it (exit code 124). Exiting by itself this soon,
-    # with any code, means it did not start properly.
-    local status=0 windows=""
-    DISPLAY=":$display" timeout 5 /usr/bin/zumo-vellacor &
-    local program=$!
     # While it runs, its main window must show up on the display, with the
     # window class that the desktop entry promises: that is how docks and
     # task bars tie the running window to the entry and its icon.
-    local wm_class
-    wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/studio.pell.ZumoVellacor.desktop)
+    local wm_class windows="" status=0
+    wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
     [ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
-    for _ in $(seq 40); do
+    DISPLAY=":$display" "$program" &
+    local pid=$!
+    # Generous: a loaded machine or a sanitizer build may take seconds.
+    for _ in $(seq 300); do
         windows=$(DISPLAY=":$display" xdotool search --onlyvisible --class "^$wm_class\$" 2>/dev/null || true)
         [ -n "$windows" ] && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     for window in $windows; do
         echo "Window shown: $(DISPLAY=":$display" xdotool getwindowname "$window" 2>/dev/null || true)"
     done
-    wait "$program" || status=$?
-    [ $status -eq 124 ] || fail "zumo-vellacor exited with status $status instead of running on"
-    [ -n "$windows" ] || fail "the program showed no window of class $wm_class within 4 seconds"
-
-    dpkg -r "$package" || fail "dpkg -r $package failed"
-    [ ! -e /usr/bin/zumo-vellacor ] || fail "/usr/bin/zumo-vellacor is still there after removal"
-    [ ! -e /usr/share/applications/studio.pell.ZumoVellacor.desktop ] ||
-        fail "the desktop entry is still there after removal"
-    if [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == *" installed" ]]; then
-        fail "dpkg still lists $package as installed"
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" || status=$?
+        fail "zumo-vellacor exited with status $status instead of running on"
     fi
-    echo "Installed, started and removed $deb"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -n "$windows" ] || fail "the program showed no window of class $wm_class within 30 seconds"
+
+    "${dpkg_root[@]}" -r "$package" >/dev/null || fail "dpkg -r $package failed"
+    [ ! -e "$program" ] || fail "/usr/bin/zumo-vellacor is still there after removal"
+    [ ! -e "$entry" ] || fail "the desktop entry is still there after removal"
+    local left
+    left=$(cd "$root" && find . -type f ! -path './var/lib/dpkg/*')
+    [ -z "$left" ] || fail "files left behind after removal: $left"
+
+    local host_after
+    host_after=$(dpkg-query -W -f='${Package} ${Version} ${Status}\n' "$package" 2>/dev/null || true)
+    [ "$host_before" = "$host_after" ] || fail "the host's package database changed: '$host_before' became '$host_after'"
+    echo "Installed, started and removed $deb in a throwaway root"
 }
 
 case $mode in

@@ -24,6 +24,10 @@ expected=(
     share/icons/hicolor/32x32/apps/zumo-vellacor.png
     share/icons/hicolor/48x48/apps/zumo-vellacor.png
     share/icons/hicolor/scalable/apps/zumo-vellacor.svg
+    share/man/man1/zumo-vellacor.1.gz
+    share/doc/zumo-vellacor/copyright
+    share/doc/zumo-vellacor/changelog.Debian.gz
+    share/lintian/overrides/zumo-vellacor
 )
 if [ "$has_program" = ON ]; then
     expected+=(bin/zumo-vellacor)
@@ -46,10 +50,23 @@ declare -A sources=(
     [share/icons/hicolor/32x32/apps/zumo-vellacor.png]=packaging/icons/32x32/zumo-vellacor.png
     [share/icons/hicolor/48x48/apps/zumo-vellacor.png]=packaging/icons/48x48/zumo-vellacor.png
     [share/icons/hicolor/scalable/apps/zumo-vellacor.svg]=packaging/icons/scalable/zumo-vellacor.svg
+    [share/doc/zumo-vellacor/copyright]=packaging/debian/copyright
+    [share/lintian/overrides/zumo-vellacor]=packaging/debian/lintian-overrides
 )
 for installed in "${!sources[@]}"; do
     if [ -f "$prefix/$installed" ] && ! cmp -s "$prefix/$installed" "$source_dir/${sources[$installed]}"; then
         echo "FAIL: $installed differs from ${sources[$installed]}"
+        status=1
+    fi
+done
+# The manual page and the changelog are installed compressed.
+declare -A compressed=(
+    [share/man/man1/zumo-vellacor.1.gz]=packaging/zumo-vellacor.1
+    [share/doc/zumo-vellacor/changelog.Debian.gz]=packaging/debian/changelog
+)
+for installed in "${!compressed[@]}"; do
+    if [ -f "$prefix/$installed" ] && ! cmp -s <(gzip -dc "$prefix/$installed") "$source_dir/${compressed[$installed]}"; then
+        echo "FAIL: $installed does not unpack to ${compressed[$installed]}"
         status=1
     fi
 done
