@@ -63,6 +63,7 @@ namespace {
         const char* from; // symbols
         Qt::Key key;
         const char* to;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
 
     const char* keyName(Qt::Key key)
@@ -86,7 +87,7 @@ namespace {
     {
         const ArrowMove& m = GetParam();
         focusOn(m.window, control(m.from));
-        press(m.window, m.key);
+        press(m.window, m.key, m.modifiers);
         EXPECT_EQ(focusIn(m.window), control(m.to));
         EXPECT_EQ(panelOf(m.window), emptyPanel) << "a move clicked a button";
     }
@@ -109,13 +110,20 @@ namespace {
             // The ends of a row.
             ArrowMove { "Form1", "Fe", Qt::Key_Home, "K" }, ArrowMove { "Form1", "Fe", Qt::Key_End, "Kr" },
             ArrowMove { "Form1", "Nd", Qt::Key_Home, "Ce" },
+            // The keypad's arrows move alike; with Shift an arrow steps
+            // through the focus order as before, here from Fe to Ru.
+            ArrowMove { "Form1", "Mg", Qt::Key_Right, "Al", Qt::KeypadModifier },
+            ArrowMove { "Form1", "Fe", Qt::Key_Right, "Ru", Qt::ShiftModifier },
             ArrowMove { "Form2", "Fe", Qt::Key_Right, "Co" }, ArrowMove { "Form2", "Mg", Qt::Key_Right, "Al" },
             ArrowMove { "Form2", "Mg", Qt::Key_Down, "Ca" }, ArrowMove { "Form2", "Lu", Qt::Key_Up, "At" },
             ArrowMove { "Form2", "Unq", Qt::Key_Down, "Ce" }, ArrowMove { "Form2", "Ce", Qt::Key_Up, "Unq" },
             ArrowMove { "Form2", "B", Qt::Key_Up, "B" }, ArrowMove { "Form2", "H", Qt::Key_Left, "H" },
             ArrowMove { "Form2", "Lr", Qt::Key_End, "Lr" }, ArrowMove { "Form2", "Lr", Qt::Key_Home, "Th" }),
         [](const testing::TestParamInfo<ArrowMove>& info) {
-            return std::string(info.param.window) + "_" + info.param.from + "_" + keyName(info.param.key);
+            const char* with = info.param.modifiers == Qt::KeypadModifier ? "_Keypad"
+                : info.param.modifiers == Qt::ShiftModifier                ? "_Shift"
+                                                                           : "";
+            return std::string(info.param.window) + "_" + info.param.from + "_" + keyName(info.param.key) + with;
         });
 
     // ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's field labels.
