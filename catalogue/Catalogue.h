@@ -178,6 +178,21 @@ namespace detail {
     static_assert(cellsInRangeAndOrdered(), "cells lie on the grid and the table is in grid order");
 }
 
+// The info panel: the text box each of a record's five texts is written to,
+// in the order a selection writes them.
+struct PanelField {
+    std::string_view textBox;
+    std::string_view Element::*text;
+};
+
+inline constexpr std::array<PanelField, 5> panelFields { {
+    { "txt1", &Element::name },
+    { "txt2", &Element::number },
+    { "txt3", &Element::weight },
+    { "txt4", &Element::melting },
+    { "txt5", &Element::boiling },
+} };
+
 // All records in grid order (grid row, then grid column).
 [[nodiscard]] constexpr std::span<const Element> all() { return detail::elements; }
 

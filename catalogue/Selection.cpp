@@ -2,9 +2,6 @@
 
 #include "catalogue/Catalogue.h"
 
-#include <array>
-#include <utility>
-
 namespace catalogue {
 
 forms::Status selectElement(forms::Runtime& runtime, forms::ObjectId window, std::string_view button)
@@ -14,15 +11,8 @@ forms::Status selectElement(forms::Runtime& runtime, forms::ObjectId window, std
         return forms::status::invalidArgument;
 
     const forms::Ref self = forms::Ref::share(runtime, window);
-    const std::array<std::pair<std::string_view, std::string_view>, 5> fields { {
-        { "txt1", element->name },
-        { "txt2", element->number },
-        { "txt3", element->weight },
-        { "txt4", element->melting },
-        { "txt5", element->boiling },
-    } };
-    for (const auto& [textBox, text] : fields)
-        forms::setText(self, textBox, text);
+    for (const PanelField& field : panelFields)
+        forms::setText(self, field.textBox, element->*field.text);
     return forms::status::ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/Look.h"
 #include "runtime/QtRuntime.h"
+#include "windows/ElementButton.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,6 +15,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace runtime {
@@ -189,11 +191,40 @@ void FormButton::paintEvent(QPaintEvent* event)
     }
 }
 
+namespace {
+    // The grid move of an unmodified arrow, Home or End key (also from the
+    // keypad), or none.
+    std::optional<windows::GridMove> gridMoveOf(const QKeyEvent& event)
+    {
+        if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return std::nullopt;
+        switch (event.key()) {
+        case Qt::Key_Left: return windows::GridMove::Left;
+        case Qt::Key_Right: return windows::GridMove::Right;
+        case Qt::Key_Up: return windows::GridMove::Up;
+        case Qt::Key_Down: return windows::GridMove::Down;
+        case Qt::Key_Home: return windows::GridMove::RowStart;
+        case Qt::Key_End: return windows::GridMove::RowEnd;
+        default: return std::nullopt;
+        }
+    }
+}
+
 void FormButton::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
         click();
         return;
+    }
+    // On an element button the arrows follow the grid; on any other button
+    // they keep stepping through the focus order.
+    const auto* form = dynamic_cast<const FormWindow*>(window());
+    if (const auto move = gridMoveOf(*event); move && form) {
+        if (const auto to = windows::moveOnGrid(form->description(), m_control.name, *move); !to.empty()) {
+            if (QWidget* target = form->widgetNamed(to))
+                target->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
     QPushButton::keyPressEvent(event);
 }
@@ -331,6 +362,7 @@ void FormWindow::buildControls()
                 if (!m_detached)
                     m_runtime.deliverClick(m_kind, c.name, c.index);
             });
+            button->setAccessibleDescription(qs(windows::elementDescription(description(), c.name)));
             if (c.cancel)
                 m_cancelButton = button;
             m_widgets[i] = button;

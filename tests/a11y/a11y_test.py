@@ -8,9 +8,11 @@ The test brings up everything it talks to itself: a private X server
 (Xvfb), a private D-Bus session bus, the AT-SPI bus launcher (whose bus
 starts the registry daemon on demand) and the program with Qt's AT-SPI
 bridge forced on. It then reads the accessibility tree of the English and
-the Thai main window, presses buttons and menu items through their
-accessible actions, reads the text boxes back through the Text interface,
-and ends the program with its Exit button. Everything it started is ended
+the Thai main window, moves the focus across the element grid with real
+arrow keys (xdotool), reads the element buttons' descriptions, presses
+buttons and menu items through their accessible actions, reads the text
+boxes back through the Text interface, and ends the program with its Exit
+button. Everything it started is ended
 again, also when a check fails or the test is interrupted.
 
 It must run on Debian's own interpreter, because the GObject bindings
@@ -87,6 +89,9 @@ class Language:
     about_window: str
     about_role: str
     switch: str  # The button that leads to the next language, or "".
+    # Element buttons by accessible name, with the accessible description
+    # that reads their element's values under the window's field labels.
+    described: tuple
 
 
 LANGUAGES = [
@@ -102,6 +107,11 @@ LANGUAGES = [
         # The About window has a fixed dialog border.
         about_role="dialog",
         switch="Thai",
+        described=(
+            ("Iron (Fe)", "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C"),
+            ("Hydrogen (H)", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Freezes -252.87c"),
+            ("Thallium (Ti)", "Name Thallium, Number 81, Weight 204.37, Melts 303.5 C, Freezes 1457.10 C"),
+        ),
     ),
     Language(
         window="ตารางธาตุ",
@@ -114,6 +124,10 @@ LANGUAGES = [
         about_window="ผู้จัดทำ",
         about_role="frame",
         switch="",
+        described=(
+            ("Iron (Fe)", "ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเยือกแข็ง 2750 C"),
+            ("Lawrencium (Lr)", "ชื่อ Lawrencium, เลข 103, นำหนัก (260), จุดหลอมเหลว N/A C, จุดเยือกแข็ง N/A C"),
+        ),
     ),
 ]
 
@@ -131,7 +145,7 @@ def expected_objects(language):
 
 def missing_tools():
     missing = [f"{tool} (Debian package {package})" for tool, package in
-               (("Xvfb", "xvfb"), ("dbus-daemon", "dbus-daemon"))
+               (("Xvfb", "xvfb"), ("dbus-daemon", "dbus-daemon"), ("xdotool", "xdotool"))
                if shutil.which(tool) is None]
     if not os.access(LAUNCHER, os.X_OK):
         missing.append(f"{LAUNCHER} (Debian package at-spi2-core)")
@@ -313,6 +327,26 @@ class Session:
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                             preexec_fn=_die_with_parent)
 
+    def activate(self):
+        """Gives the program's one shown window the X keyboard focus, as a
+        window manager does when the user picks it; without it the window
+        is not active and none of its controls has the focus."""
+        found = self._xdotool(["search", "--onlyvisible", "--pid", str(self.process.pid)]).split()
+        if len(found) != 1:
+            raise Failure(f"expected one shown window of the program, found {len(found)}")
+        self._xdotool(["windowfocus", "--sync", found[0].decode()])
+
+    def keys(self, keys):
+        """Real key presses and releases, into the window with the focus."""
+        self._xdotool(["key", "--delay", "20"] + keys)
+
+    @staticmethod
+    def _xdotool(args):
+        done = subprocess.run(["xdotool"] + args, capture_output=True, timeout=STEP_TIMEOUT)
+        if done.returncode != 0:
+            raise Failure(f"xdotool {args[0]} failed: {done.stderr.decode(errors='replace').strip()}")
+        return done.stdout
+
     def logs(self):
         """What the helpers and the program printed, for a failure report."""
         text = ""
@@ -438,6 +472,16 @@ class Tree:
         if not Action.do_action(target, names.index("Press")):
             raise Failure(f"the Press action of {target.get_name()!r} failed")
 
+    def focus(self, target):
+        """Gives the object the keyboard focus, as a screen reader's "move
+        focus here" does, and waits until it reports it."""
+        if not self.Atspi.Component.grab_focus(target):
+            raise Failure(f"{target.get_name()!r} refused the focus")
+        wait_until(f"{target.get_name()!r} to take the focus", lambda: self.focused(target))
+
+    def focused(self, target):
+        return target.get_state_set().contains(self.Atspi.StateType.FOCUSED)
+
     def text(self, target):
         """The whole text of a text box, through the Text interface."""
         if "Text" not in target.get_interfaces():
@@ -446,7 +490,7 @@ class Tree:
         return Text.get_text(target, 0, Text.get_character_count(target))
 
 
-def check_main_window(tree, language, failures):
+def check_main_window(session, tree, language, failures):
     """Checks one main window end to end and leaves it for the next."""
     window = tree.window(language.window)
     # A screen reader announces a window by its role: a plain filler is
@@ -464,6 +508,29 @@ def check_main_window(tree, language, failures):
     before = tuple(tree.text(box) for box in boxes)
     if before != ("",) * 5:
         failures.append(f"the text boxes of {language.window!r} are not empty when it opens: {before}")
+
+    # From H, a keyboard user reaches Fe with three presses of Down and
+    # seven of Right.
+    session.activate()
+    tree.focus(tree.one(window, "push button", "Hydrogen (H)"))
+    session.keys(["Down"] * 3 + ["Right"] * 7)
+    iron = tree.one(window, "push button", "Iron (Fe)")
+    wait_until(f"the arrow keys to bring the focus to Fe on {language.window!r}", lambda: tree.focused(iron))
+
+    # Each element button describes its element, readable while the focus
+    # rests on it and without selecting it; other buttons describe nothing.
+    for name, description in language.described + tuple((swatch, "") for swatch in language.swatches):
+        button = tree.one(window, "push button", name)
+        if description:
+            tree.focus(button)
+        seen = button.get_description()
+        if seen != description:
+            failures.append(f"{name!r} on {language.window!r} has the description {seen!r}, not {description!r}")
+        if description and not tree.focused(button):
+            failures.append(f"{name!r} on {language.window!r} lost the focus while its description was read")
+    after = tuple(tree.text(box) for box in boxes)
+    if after != ("",) * 5:
+        failures.append(f"reading the descriptions on {language.window!r} filled its text boxes: {after}")
     tree.press(tree.one(window, "push button", "Iron (Fe)"))
     wait_until(f"the text boxes of {language.window!r} to read {IRON}",
                lambda: tuple(tree.text(box) for box in boxes), accept=lambda values: values == IRON)
@@ -499,7 +566,7 @@ def run(program):
             tree = Tree(session.process.pid)
             window = None
             for language in LANGUAGES:
-                window = check_main_window(tree, language, failures)
+                window = check_main_window(session, tree, language, failures)
             # The last window's Exit button ends the program, which must
             # then leave on its own with status 0.
             tree.press(tree.one(window, "push button", "Exit"))

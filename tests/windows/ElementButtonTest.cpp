@@ -1,0 +1,166 @@
+#include "catalogue/Catalogue.h"
+#include "windows/ElementButton.h"
+#include "windows/WindowClass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+using namespace windows;
+
+namespace {
+
+// The control of the element with this symbol; "Ti" names two and is refused.
+std::string_view control(std::string_view symbol)
+{
+    const auto all = catalogue::all();
+    if (std::ranges::count(all, symbol, &catalogue::Element::symbol) != 1)
+        throw std::invalid_argument("no single element has the symbol " + std::string(symbol));
+    return std::ranges::find(all, symbol, &catalogue::Element::symbol)->control;
+}
+
+const char* nameOf(GridMove m)
+{
+    constexpr const char* names[] = { "Left", "Right", "Up", "Down", "RowStart", "RowEnd" };
+    return names[static_cast<int>(m)];
+}
+
+struct Move {
+    const WindowClass* window;
+    const char* from; // symbols
+    GridMove move;
+    const char* to;
+};
+
+void PrintTo(const Move& m, std::ostream* os)
+{
+    *os << m.window->description.name << ": " << nameOf(m.move) << " from " << m.from << " to " << m.to;
+}
+
+class GridMoves : public testing::TestWithParam<Move> { };
+
+TEST_P(GridMoves, LeadToTheNearestElementButtonInLineOrStay)
+{
+    const Move& m = GetParam();
+    EXPECT_EQ(moveOnGrid(m.window->description, control(m.from), m.move), control(m.to));
+}
+
+using enum GridMove;
+
+INSTANTIATE_TEST_SUITE_P(BothMainWindows, GridMoves,
+    testing::Values(
+        // Along a row, and over the gap between the second and the
+        // thirteenth column.
+        Move { &Form1, "Fe", Right, "Co" }, Move { &Form1, "Fe", Left, "Mn" },
+        Move { &Form1, "Mg", Right, "Al" }, Move { &Form1, "B", Left, "Be" }, Move { &Form1, "H", Right, "He" },
+        // Along a column, over the empty seventh-row cell above Lu.
+        Move { &Form1, "Mg", Down, "Ca" }, Move { &Form1, "Ca", Up, "Mg" },
+        Move { &Form1, "Lu", Up, "At" }, Move { &Form1, "At", Down, "Lu" },
+        // Into, within and out of the lanthanide and actinide rows.
+        Move { &Form1, "Unq", Down, "Ce" }, Move { &Form1, "Ce", Down, "Th" },
+        Move { &Form1, "Th", Up, "Ce" }, Move { &Form1, "Ce", Up, "Unq" },
+        // Edges: the move stays.
+        Move { &Form1, "B", Up, "B" }, Move { &Form1, "H", Up, "H" }, Move { &Form1, "H", Left, "H" },
+        Move { &Form1, "He", Right, "He" }, Move { &Form1, "Lr", Down, "Lr" }, Move { &Form1, "Une", Right, "Une" },
+        Move { &Form1, "Sc", Up, "Sc" }, Move { &Form1, "Ac", Down, "Ac" },
+        // The ends of the row.
+        Move { &Form1, "Fe", RowStart, "K" }, Move { &Form1, "Fe", RowEnd, "Kr" },
+        Move { &Form1, "Nd", RowStart, "Ce" }, Move { &Form1, "Nd", RowEnd, "Lu" },
+        Move { &Form1, "K", RowStart, "K" }, Move { &Form1, "H", RowEnd, "He" },
+        // The Thai window shares the grid.
+        Move { &Form2, "Mg", Right, "Al" }, Move { &Form2, "Lu", Up, "At" }, Move { &Form2, "Unq", Down, "Ce" },
+        Move { &Form2, "B", Up, "B" }, Move { &Form2, "Es", RowEnd, "Lr" }, Move { &Form2, "Es", RowStart, "Th" }),
+    [](const testing::TestParamInfo<Move>& info) {
+        return std::string(info.param.window->description.name) + "_" + info.param.from + "_" + nameOf(info.param.move);
+    });
+
+// Every move from every element button of both windows either stays, where
+// no element button lies that way in line, or leads to one in line that way
+// with none between, and the opposite move leads back.
+TEST(GridMovesEverywhere, StayOnlyAtAnEdgeAndReverse)
+{
+    const std::pair<GridMove, GridMove> opposite[] = { { Left, Right }, { Right, Left }, { Up, Down }, { Down, Up } };
+    for (const WindowClass* window : { &Form1, &Form2 }) {
+        const WindowDescription& w = window->description;
+        for (const catalogue::Element& e : catalogue::all()) {
+            for (const auto& [move, back] : opposite) {
+                const bool alongRow = move == Left || move == Right;
+                const int sign = move == Left || move == Up ? -1 : 1;
+                auto ahead = [&](const catalogue::Element& o) {
+                    return alongRow ? o.row == e.row && (o.column - e.column) * sign > 0
+                                    : o.column == e.column && (o.row - e.row) * sign > 0;
+                };
+                const std::string_view to = moveOnGrid(w, e.control, move);
+                SCOPED_TRACE(std::string(w.name) + " " + std::string(e.control) + " " + nameOf(move));
+                if (to == e.control) {
+                    EXPECT_FALSE(std::ranges::any_of(catalogue::all(), ahead));
+                    continue;
+                }
+                const catalogue::Element* target = catalogue::find(to);
+                ASSERT_NE(target, nullptr);
+                ASSERT_TRUE(ahead(*target));
+                const int gap = alongRow ? std::abs(target->column - e.column) : std::abs(target->row - e.row);
+                EXPECT_FALSE(std::ranges::any_of(catalogue::all(), [&](const catalogue::Element& o) {
+                    const int d = alongRow ? std::abs(o.column - e.column) : std::abs(o.row - e.row);
+                    return ahead(o) && d < gap;
+                }));
+                EXPECT_EQ(moveOnGrid(w, to, back), e.control);
+            }
+        }
+    }
+}
+
+struct NotAnElement {
+    const WindowClass* window;
+    const char* control;
+};
+
+class NotElementButtons : public testing::TestWithParam<NotAnElement> { };
+
+TEST_P(NotElementButtons, NeitherMoveNorDescribe)
+{
+    const WindowDescription& w = GetParam().window->description;
+    EXPECT_EQ(elementButton(w, GetParam().control), nullptr);
+    for (GridMove move : { Left, Right, Up, Down, RowStart, RowEnd })
+        EXPECT_EQ(moveOnGrid(w, GetParam().control, move), "") << nameOf(move);
+    EXPECT_EQ(elementDescription(w, GetParam().control), "");
+}
+
+// A legend swatch, the Exit and language buttons, a text box, and the About
+// windows' OK button, which shares Hydrogen's control name.
+INSTANTIATE_TEST_SUITE_P(OtherControls, NotElementButtons,
+    testing::Values(NotAnElement { &Form1, "Command107" }, NotAnElement { &Form1, "Command78" },
+        NotAnElement { &Form2, "Command114" }, NotAnElement { &Form1, "txt1" }, NotAnElement { &About, "Command1" },
+        NotAnElement { &Form3, "Command1" }),
+    [](const testing::TestParamInfo<NotAnElement>& info) {
+        return std::string(info.param.window->description.name) + "_" + info.param.control;
+    });
+
+struct Described {
+    const WindowClass* window;
+    const char* symbol;
+    const char* description;
+};
+
+class ElementDescriptions : public testing::TestWithParam<Described> { };
+
+TEST_P(ElementDescriptions, GiveThePanelUnderTheWindowsOwnFieldNames)
+{
+    EXPECT_EQ(elementDescription(GetParam().window->description, control(GetParam().symbol)), GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMainWindows, ElementDescriptions,
+    testing::Values(Described { &Form1, "Fe", "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
+        Described { &Form1, "As", "Name Arsenic, Number 33, Weight 74.9216, Melts 81 C @ 28ATM, Freezes Sublimes at 613" },
+        // ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's labels.
+        Described { &Form2, "Fe",
+            "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
+            "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
+            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2750 C" }),
+    [](const testing::TestParamInfo<Described>& info) {
+        return std::string(info.param.window->description.name) + "_" + info.param.symbol;
+    });
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "windows/ElementButton.h"
+
+namespace windows {
+
+const catalogue::Element* elementButton(const WindowDescription& window, std::string_view control)
+{
+    const catalogue::Element* element = catalogue::find(control);
+    const Control* button = element ? findControl(window, control) : nullptr;
+    if (!button || button->kind != Kind::CommandButton || button->caption != element->symbol)
+        return nullptr;
+    return element;
+}
+
+std::string_view moveOnGrid(const WindowDescription& window, std::string_view from, GridMove move)
+{
+    const catalogue::Element* start = elementButton(window, from);
+    if (!start)
+        return {};
+    const bool alongRow = move != GridMove::Up && move != GridMove::Down;
+    // How far a cell lies in the move's direction, or 0 when it lies the
+    // other way. RowStart and RowEnd look for the farthest, the others for
+    // the nearest.
+    auto distance = [&](const catalogue::Element& e) {
+        switch (move) {
+        case GridMove::Left:
+        case GridMove::RowStart: return start->column - e.column;
+        case GridMove::Right:
+        case GridMove::RowEnd: return e.column - start->column;
+        case GridMove::Up: return start->row - e.row;
+        case GridMove::Down: return e.row - start->row;
+        }
+        return 0;
+    };
+    const bool farthest = move == GridMove::RowStart || move == GridMove::RowEnd;
+    const catalogue::Element* best = start;
+    int bestDistance = 0;
+    for (const catalogue::Element& e : catalogue::all()) {
+        const bool inLine = alongRow ? e.row == start->row : e.column == start->column;
+        const int d = distance(e);
+        if (!inLine || d <= 0 || !elementButton(window, e.control))
+            continue;
+        if (best == start || (farthest ? d > bestDistance : d < bestDistance)) {
+            best = &e;
+            bestDistance = d;
+        }
+    }
+    return best->control;
+}
+
+std::string elementDescription(const WindowDescription& window, std::string_view control)
+{
+    const catalogue::Element* element = elementButton(window, control);
+    if (!element)
+        return {};
+    std::string description;
+    for (const catalogue::PanelField& field : catalogue::panelFields) {
+        if (!description.empty())
+            description += ", ";
+        if (const Control* box = findControl(window, field.textBox); box && !box->accessibleName.empty()) {
+            description += box->accessibleName;
+            description += ' ';
+        }
+        description += element->*field.text;
+    }
+    return description;
+}
+
+} // namespace windows

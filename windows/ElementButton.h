@@ -1,0 +1,39 @@
+#pragma once
+
+// What an element button does besides selecting its element: where the arrow
+// keys lead from it across the grid, and how it describes its element to a
+// screen reader. Both follow from the catalogue and the window's own
+// description, so the two main windows share them.
+
+#include "catalogue/Catalogue.h"
+#include "windows/Description.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace windows {
+
+enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
+
+// The catalogue record of an element button of `window`, or nullptr for any
+// other control. The About windows' OK button is named Command1 like
+// Hydrogen's, so a button counts only when it also carries its element's
+// symbol.
+[[nodiscard]] const catalogue::Element* elementButton(const WindowDescription& window, std::string_view control);
+
+// The element button a move leads to from the element button `from`: Left
+// and Right go to the nearest one along its grid row, Up and Down along its
+// grid column, passing over empty cells; the lanthanide and actinide rows lie
+// below the seventh. RowStart and RowEnd go to the first and the last of the
+// row. Where nothing lies in that direction, the move stays on `from`. Empty
+// when `from` is no element button of `window`.
+[[nodiscard]] std::string_view moveOnGrid(const WindowDescription& window, std::string_view from, GridMove move);
+
+// What a screen reader says about an element button besides its name: its
+// element's five texts, each after the accessible name of the text box a
+// click writes it to ("Name Iron, Number 26, ..."), as a sighted user reads
+// the panel. Empty for any other control.
+[[nodiscard]] std::string elementDescription(const WindowDescription& window, std::string_view control);
+
+} // namespace windows
