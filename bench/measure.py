@@ -269,6 +269,8 @@ class Bench:
 
     def startup_in(self, condition, extra):
         subjects = [("ours", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours], {})]
+        if self.args.baseline:
+            subjects.append(("baseline", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.args.baseline], {}))
         if self.has_gperiodic:
             # GPeriodic's window is as large as its font makes it: its size is
             # learnt with its colours.
@@ -318,6 +320,8 @@ class Bench:
         probe = os.path.join(self.bin, "damage-probe")
         runs = 1 if self.args.smoke else 5
         subjects = [("ours", "zumo-vellacor", OURS_SIZE, [self.ours])]
+        if self.args.baseline:
+            subjects.append(("baseline", "zumo-vellacor", OURS_SIZE, [self.args.baseline]))
         if self.has_gperiodic:
             subjects.append(("gperiodic", "gperiodic", GPERIODIC_SIZE, [self.gperiodic]))
         subjects.append(("floor", "zv-floor", OURS_SIZE, [self.floor]))
@@ -553,10 +557,13 @@ class Bench:
         self.has_gperiodic = self.gperiodic is not None
         steps = [("start-up as seen on the screen", self.startup), ("drawing after the map", self.damage_profile),
                  ("installed faces", self.count_faces)]
-        if not self.args.smoke:
+        if self.args.start_up_only:
+            steps = steps[:2]
+        elif not self.args.smoke:
             steps.append(("instruction counts under callgrind", self.callgrind))
-        steps += [("memory after start", self.memory_at_start), ("window switching", self.switching),
-                  ("memory over many switches", self.long_run)]
+        if not self.args.start_up_only:
+            steps += [("memory after start", self.memory_at_start), ("window switching", self.switching),
+                      ("memory over many switches", self.long_run)]
         for title, step in steps:
             log(title)
             started = time.monotonic()
@@ -901,6 +908,9 @@ def main():
     parser.add_argument("--long-switches", type=int, default=1000, help="switches of the memory run")
     parser.add_argument("--callgrind-switches", type=int, default=22,
                         help="switches under callgrind; all but the first round trip are counted")
+    parser.add_argument("--baseline", default=None,
+                        help="another build of the program (e.g. before a change), measured beside ours in (a)")
+    parser.add_argument("--start-up-only", action="store_true", help="only (a) and the drawing after the map")
     parser.add_argument("--font-config", default=None,
                         help="a fonts.conf that adds a desktop's font set to the machine's configuration")
     parser.add_argument("--smoke", action="store_true", help="one iteration of everything, no callgrind")
