@@ -655,11 +655,11 @@ def write_report(b, path, started):
     if "ours" in sw and "floor" in sw:
         o, f = sw["ours"]["median"], sw["floor"]["median"]
         add(f"| (c) one language switch until the new window is painted, median of {sw['ours']['n']} | "
-            f"{fmt(o, 2)} ms | floor rebuild {fmt(f, 2)} ms | {o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
+            f"{fmt(o, 2)} ms | floor switch {fmt(f, 2)} ms | {o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
     si = getattr(b, "switch_ir", {})
     if "ours" in si and "floor" in si:
         o, f = si["ours"]["per_switch"], si["floor"]["per_switch"]
-        add(f"| (c) instructions per switch (callgrind) | {o / 1e6:,.1f} M Ir | floor rebuild {f / 1e6:,.1f} M Ir | "
+        add(f"| (c) instructions per switch (callgrind) | {o / 1e6:,.1f} M Ir | floor switch {f / 1e6:,.1f} M Ir | "
             f"{o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
     ms = getattr(b, "memory_start", {})
     if ms.get("ours") and ms.get("floor"):
@@ -679,7 +679,7 @@ def write_report(b, path, started):
         if "floor" in lr:
             f = lr["floor"]
             floor_text = (f"floor {(int(f['end_vmrss_kib']) - int(f['start_vmrss_kib'])) / 1024:+.2f} MiB "
-                          f"over {int(f['switch_count']):,} rebuilds")
+                          f"over {int(f['switch_count']):,} switches")
         add(f"| (d) VmRSS growth over {n:,} switches | {growth_all:+.2f} MiB from the first paint, of which "
             f"{growth_steady:+.2f} MiB after the first round trip | {floor_text} | | ≤ 2 MiB | "
             f"{verdict(growth_all <= 2.0)} from the first paint; {verdict(growth_steady <= 2.0)} after the "
