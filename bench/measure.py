@@ -854,7 +854,7 @@ def write_report(b, path, started):
             add(f"| {name} | {v['n']} | {v['median'] / 1024:,.2f} MiB | {v['min'] / 1024:,.2f} | {v['max'] / 1024:,.2f} |")
     add("")
     if lr:
-        add("Over many switches (ours: Form1 ↔ Form2; floor: rebuilds). RssAnon is the process's own")
+        add("Over many switches (ours: Form1 ↔ Form2; floor: its Form1 ↔ Form2). RssAnon is the process's own")
         add("memory, RssFile the mapped libraries and font files; the heap is glibc's bytes in use")
         add("(`mallinfo2().uordblks`). VmRSS also holds the window's shared-memory back buffer.")
         add("")
