@@ -66,7 +66,6 @@ BREAKDOWN = [
     ("Showing, QWidget::setVisible", r"QWidget::setVisible\(bool\)"),
     ("Painting, QWidgetRepaintManager::sync", r"QWidgetRepaintManager::sync\(QWidget\*, QRegion const&\)"),
     ("  element buttons, runtime::FormButton::paintEvent", r"runtime::FormButton::paintEvent\("),
-    ("  element buttons, prototype paint", r"proto::.*FastButtonPaint::eventFilter\("),
     ("    bevel lines, QPainter::drawLines(QLineF)", r"QPainter::drawLines\(QLineF const\*, int\)"),
     ("    filled rectangles, QPainter::fillRect(QRect, QColor)", r"QPainter::fillRect\(QRect const&, QColor const&\)"),
     ("    text, QPainter::drawText(QRect, flags, QString)", r"QPainter::drawText\(QRect const&, int, QString const&, QRect\*\)"),
@@ -112,7 +111,6 @@ def key_values(text):
 # The in-process harness subjects: program, arguments after the mode.
 HARNESS = {
     "ours": ("bench-ours", []),
-    "ours-proto": ("bench-ours", ["--proto-paint"]),
     "floor": ("bench-floor", []),
     "floor-css": ("bench-floor", ["--css"]),
 }
@@ -131,9 +129,14 @@ class Bench:
         self.env = dict(os.environ)
         self.env.update({"DISPLAY": args.display, "XDG_RUNTIME_DIR": self.runtime_dir})
         # Every program starts on the same footing: the X11 platform, no
-        # accessibility bus, no Qt debugging output.
-        for name in ("QT_QPA_PLATFORM", "QT_DEBUG_PLUGINS", "QT_LOGGING_RULES", "WAYLAND_DISPLAY"):
+        # session or accessibility bus unless a condition gives one, no Qt
+        # debugging output.
+        for name in ("QT_QPA_PLATFORM", "QT_DEBUG_PLUGINS", "QT_LOGGING_RULES", "WAYLAND_DISPLAY",
+                     "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "FONTCONFIG_FILE", "FONTCONFIG_PATH"):
             self.env.pop(name, None)
+        self.mark = f"ZV_BENCH_RUN={os.getpid()}-{time.time_ns()}"
+        self.env[self.mark.split("=")[0]] = self.mark.split("=", 1)[1]
+        self.font_config = os.path.abspath(args.font_config) if args.font_config else None
         if args.smoke:
             # The smoke test may run in a sanitizer build; leaks are the test
             # suite's business, not this one's.
@@ -153,16 +156,17 @@ class Bench:
     # --- (a) start to a fully drawn window, from outside -----------------
 
     def probe_command(self, window_class, size, checks, program, learn=None):
-        command = [self.probe, "--class", window_class, "--size", size, "--timeout", "20000"]
+        command = [self.probe, "--class", window_class] + (["--size", size] if size else []) + ["--timeout", "20000"]
         for x, y, colour in checks:
             command += ["--check", f"{x},{y},{colour}"]
         if learn is not None:
             command += ["--learn", str(learn)]
         return command + ["--"] + program
 
-    def learn(self, window_class, size, points, program):
+    def learn(self, window_class, size, points, program, extra_env=None):
         command = self.probe_command(window_class, size, [(x, y, "0") for x, y in points], program, learn=1500)
-        done = self.run(command, timeout=60)
+        done = self.run(command, timeout=60, extra_env=extra_env)
+        self.learnt_size = key_values(done.stdout).get("size")
         checks = []
         for line in done.stdout.splitlines():
             m = re.match(r"^(-?\d+),(-?\d+),([0-9A-F]{6})$", line.strip())
@@ -172,36 +176,169 @@ class Bench:
             raise RuntimeError(f"could not learn how {program[0]} looks: {done.stderr.strip()[-400:]}")
         return checks
 
+    # Processes started on behalf of this run carry the mark in their
+    # environment, so they are told apart from everything else on the machine.
+    def marked(self, names=("dbus-launch", "dbus-daemon")):
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/comm", encoding="utf-8") as f:
+                    comm = f.read().strip()
+                if comm not in names:
+                    continue
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    if self.mark.encode() in f.read().split(b"\0"):
+                        found.append(int(entry))
+            except OSError:
+                continue
+        return found
+
+    def end_processes(self, pids):
+        for pid in pids:
+            try:
+                os.kill(pid, 15)
+            except OSError:
+                pass
+        until = time.monotonic() + 5
+        while time.monotonic() < until and any(os.path.exists(f"/proc/{pid}") and
+                                               not open(f"/proc/{pid}/stat").read().split()[2] == "Z"
+                                               for pid in pids):
+            time.sleep(0.01)
+
+    def start_desktop(self):
+        """A private session bus with the AT-SPI bus on it, as a desktop session has."""
+        env = dict(self.env)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        daemon = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1"], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
+        address = daemon.stdout.strip().splitlines()[0] if daemon.stdout.strip() else ""
+        if daemon.returncode != 0 or not address:
+            raise RuntimeError(f"could not start a session bus: {daemon.stderr.strip()[-300:]}")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        launcher = next((p for p in ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+                         if os.path.exists(p)), None)
+        if launcher is None:
+            raise RuntimeError("at-spi-bus-launcher is missing (package at-spi2-core)")
+        self.desktop_launcher = subprocess.Popen([launcher, "--launch-immediately"], env=env,
+                                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Ready once the AT-SPI bus answers with its address.
+        for _ in range(300):
+            done = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                   "org.a11y.Bus.GetAddress"], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
+            if done.returncode == 0 and "unix:" in done.stdout:
+                break
+            time.sleep(0.05)
+        else:
+            raise RuntimeError("the AT-SPI bus did not start")
+        return {"DBUS_SESSION_BUS_ADDRESS": address}
+
+    def stop_desktop(self):
+        launcher = getattr(self, "desktop_launcher", None)
+        if launcher is not None:
+            launcher.terminate()
+            launcher.wait(timeout=10)
+            self.desktop_launcher = None
+        self.end_processes(self.marked(("dbus-daemon", "dbus-launch", "at-spi2-registr", "at-spi-bus-laun")))
+
+    def conditions(self):
+        result = [("bare", {})]
+        result.append(("desktop", None))
+        if self.font_config:
+            result.append(("fonts", {"FONTCONFIG_FILE": self.font_config}))
+        else:
+            self.failures.append("no desktop font set given (--font-config); that condition is left out")
+        return result
+
     def startup(self):
-        subjects = [("ours", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours])]
+        """(a) in every condition, each subject interleaved with the others."""
+        self.startup_results = {}
+        self.startup_checks = {}
+        self.leftovers = {}
+        for condition, extra in self.conditions():
+            log(f"  condition: {condition}")
+            if extra is None:
+                extra = self.start_desktop()
+            try:
+                self.startup_in(condition, extra)
+            finally:
+                if condition == "desktop":
+                    self.stop_desktop()
+
+    def startup_in(self, condition, extra):
+        subjects = [("ours", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours], {})]
+        if self.args.baseline:
+            subjects.append(("baseline", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.args.baseline], {}))
         if self.has_gperiodic:
-            subjects.append(("gperiodic", "gperiodic", GPERIODIC_SIZE,
-                             self.learn("gperiodic", GPERIODIC_SIZE, GPERIODIC_POINTS, [self.gperiodic]),
-                             [self.gperiodic]))
-        subjects.append(("floor", "zv-floor", OURS_SIZE,
-                         self.learn("zv-floor", OURS_SIZE, FLOOR_POINTS, [self.floor]), [self.floor]))
-        subjects.append(("floor-css", "zv-floor", OURS_SIZE,
-                         self.learn("zv-floor", OURS_SIZE, FLOOR_POINTS, [self.floor, "--css"]),
-                         [self.floor, "--css"]))
-        self.startup_checks = {name: checks for name, _, _, checks, _ in subjects}
-        results = {name: {"drawn": [], "mapped": []} for name, *_ in subjects}
+            # GPeriodic's window is as large as its font makes it: its size is
+            # learnt with its colours.
+            checks = self.learn("gperiodic", None, GPERIODIC_POINTS, [self.gperiodic], extra)
+            subjects.append(("gperiodic", "gperiodic", self.learnt_size or GPERIODIC_SIZE, checks,
+                             [self.gperiodic], {}))
+        floor_checks = self.learn("zv-floor", OURS_SIZE, FLOOR_POINTS, [self.floor], extra)
+        subjects.append(("floor", "zv-floor", OURS_SIZE, floor_checks, [self.floor], {}))
+        if condition == "bare":
+            # The floor once more, told that there is no bus: the difference
+            # is what libdbus starting a bus for the display costs.
+            subjects.append(("floor, bus disabled", "zv-floor", OURS_SIZE, floor_checks, [self.floor],
+                             {"DBUS_SESSION_BUS_ADDRESS": "disabled:"}))
+        self.end_processes(self.marked())
+        self.startup_checks[condition] = {name: checks for name, _, _, checks, _, _ in subjects}
+        results = {name: {"drawn": [], "mapped": [], "left": 0} for name, *_ in subjects}
+        before = set(self.marked())
         rounds = 1 if self.args.smoke else self.args.runs
         # One unrecorded round first: caches on disk and in the kernel are
         # then as warm for every program as for the others.
         for round_number in range(rounds + (0 if self.args.smoke else 1)):
-            for name, window_class, size, checks, program in subjects:
+            for name, window_class, size, checks, program, own_env in subjects:
                 command = self.probe_command(window_class, size, checks, program)
-                self.commands[f"startup-{name}"] = command
-                done = self.run(command, timeout=60)
+                self.commands[f"startup-{condition}-{name}"] = command
+                done = self.run(command, timeout=60, extra_env={**extra, **own_env})
+                # A bus a program started for the display outlives it; it is
+                # counted and ended, so that every run starts without one.
+                left = [pid for pid in self.marked() if pid not in before]
+                results[name]["left"] += 1 if left else 0
+                self.end_processes(left)
                 values = key_values(done.stdout.replace(" ", "\n"))
                 if done.returncode != 0 or "drawn_ms" not in values:
-                    self.failures.append(f"start-up run of {name}: {done.stderr.strip()[-300:]}")
+                    self.failures.append(f"start-up run of {name} ({condition}): {done.stderr.strip()[-300:]}")
                     continue
                 if round_number == 0 and not self.args.smoke:
                     continue
                 results[name]["drawn"].append(float(values["drawn_ms"]))
                 results[name]["mapped"].append(float(values["mapped_ms"]))
-        self.startup_results = {name: {k: summary(v) for k, v in r.items()} for name, r in results.items()}
+        self.startup_results[condition] = {
+            name: {"drawn": summary(r["drawn"]), "mapped": summary(r["mapped"]), "left": r["left"],
+                   "runs": rounds + (0 if self.args.smoke else 1),
+                   "after_map": summary([d - m for d, m in zip(r["drawn"], r["mapped"])])}
+            for name, r in results.items()}
+
+    def damage_profile(self):
+        """When each window is mapped and what is drawn into it afterwards."""
+        probe = os.path.join(self.bin, "damage-probe")
+        runs = 1 if self.args.smoke else 5
+        subjects = [("ours", "zumo-vellacor", OURS_SIZE, [self.ours])]
+        if self.args.baseline:
+            subjects.append(("baseline", "zumo-vellacor", OURS_SIZE, [self.args.baseline]))
+        if self.has_gperiodic:
+            subjects.append(("gperiodic", "gperiodic", GPERIODIC_SIZE, [self.gperiodic]))
+        subjects.append(("floor", "zv-floor", OURS_SIZE, [self.floor]))
+        self.damage = {name: [] for name, *_ in subjects}
+        for _ in range(runs):
+            for name, window_class, size, program in subjects:
+                command = [probe, "--class", window_class, "--size", size, "--quiet", "500", "--"] + program
+                self.commands[f"damage-{name}"] = command
+                done = self.run(command, timeout=60)
+                self.end_processes(self.marked())
+                values = key_values(done.stdout.replace(" ", "\n"))
+                if done.returncode != 0 or "last_damage_ms" not in values:
+                    self.failures.append(f"damage probe of {name}: {done.stderr.strip()[-300:]}")
+                    continue
+                events = [line.split("=", 1)[1] for line in done.stdout.splitlines() if line.startswith("damage=")]
+                self.damage[name].append({"mapped": float(values["mapped_ms"]),
+                                          "last": float(values["last_damage_ms"]), "events": events})
 
     # --- (b) instructions to the first complete paint --------------------
 
@@ -210,12 +347,18 @@ class Bench:
         out_dir = self.args.callgrind_dir
         os.makedirs(out_dir, exist_ok=True)
         self.callgrind_results = {}
+        self.callgrind_fonts = {}
         self.switch_ir = {}
         n = self.args.callgrind_switches
         jobs = []
-        for name in ("ours", "ours-proto", "floor", "floor-css"):
+        for name in ("ours", "floor", "floor-css"):
             jobs.append(("start", name, ["first-paint"]))
-        for name in ("ours", "ours-proto", "floor"):
+        # The same start-up with the desktop's font set: the difference is
+        # what the extra faces cost.
+        if self.font_config:
+            for name in ("ours", "floor"):
+                jobs.append(("start-fonts", name, ["first-paint"]))
+        for name in ("ours", "floor"):
             jobs.append(("switch", name, ["switch", str(n)]))
         running = []
 
@@ -238,7 +381,9 @@ class Bench:
             if process.returncode != 0 or not dumps:
                 self.failures.append(f"callgrind of {name} ({kind}): {stderr.strip()[-300:]}")
                 return
-            if kind == "start":
+            if kind == "start-fonts":
+                self.callgrind_fonts[name] = dumps[out][1]
+            elif kind == "start":
                 self.callgrind_results[name] = {"total": dumps[out][1], "file": out,
                                                 "functions": self.inclusive(out), "objects": self.by_object(out)}
             else:
@@ -264,7 +409,10 @@ class Bench:
             # programs are counted at once.
             if len(running) == 2:
                 finish(*running.pop(0))
-            process = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env = dict(self.env)
+            if kind == "start-fonts":
+                env["FONTCONFIG_FILE"] = self.font_config
+            process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                        text=True)
             running.append((job, process, out, command))
         while running:
@@ -364,11 +512,6 @@ class Bench:
                     times[name] += [float(t) for t in values["switch_times_ms"].split(",")]
         self.switch_results = {name: summary(t) for name, t in times.items() if t}
 
-    def proto_check(self):
-        values, command = self.harness("ours", ["proto-check"])
-        self.commands["proto-check"] = command
-        self.proto_pixels = values or {}
-
     def long_run(self):
         count = 4 if self.args.smoke else self.args.long_switches
         self.long_results = {}
@@ -378,24 +521,15 @@ class Bench:
             if values:
                 self.long_results[name] = values
 
-    def prototypes(self):
-        rounds = 2 if self.args.smoke else 500
-        churn = os.path.join(self.bin, "cursor-churn")
-        self.churn = {"fresh": [], "cached": []}
-        self.churn_rss = {}
-        for _ in range(1 if self.args.smoke else 2):
-            for mode in ("fresh", "cached"):
-                command = [churn, mode, str(rounds)]
-                self.commands[f"cursor-churn-{mode}"] = command
-                done = self.run(command, timeout=300)
-                values = key_values(done.stdout)
-                if done.returncode != 0 or "round_median_ms" not in values:
-                    self.failures.append(f"cursor-churn {mode}: {done.stderr.strip()[-300:]}")
-                    continue
-                self.churn[mode].append(float(values["round_median_ms"]))
-                self.churn_rss[mode] = values
-
     # --- the report ------------------------------------------------------
+
+    def count_faces(self):
+        self.faces = {}
+        for name, extra in (("machine", {}), ("fonts", {"FONTCONFIG_FILE": self.font_config} if self.font_config else None)):
+            if extra is None:
+                continue
+            done = self.run(["fc-list", "--format", "%{file}:%{index}\\n"], extra_env=extra)
+            self.faces[name] = len(set(done.stdout.split()))
 
     def machine(self):
         cpu = "unknown"
@@ -421,18 +555,28 @@ class Bench:
     def run_all(self):
         self.gperiodic = shutil.which("gperiodic")
         self.has_gperiodic = self.gperiodic is not None
-        steps = [("start-up as seen on the screen", self.startup)]
-        if not self.args.smoke:
+        steps = [("start-up as seen on the screen", self.startup), ("drawing after the map", self.damage_profile),
+                 ("installed faces", self.count_faces)]
+        if self.args.start_up_only:
+            steps = steps[:2]
+        elif not self.args.smoke:
             steps.append(("instruction counts under callgrind", self.callgrind))
-        steps += [("memory after start", self.memory_at_start), ("window switching", self.switching),
-                  ("memory over many switches", self.long_run), ("prototype: button painting", self.proto_check),
-                  ("prototype: cursor reuse", self.prototypes)]
+        if not self.args.start_up_only:
+            steps += [("memory after start", self.memory_at_start), ("window switching", self.switching),
+                      ("memory over many switches", self.long_run)]
         for title, step in steps:
             log(title)
             started = time.monotonic()
             step()
             log(f"  {time.monotonic() - started:.1f} s")
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+
+CONDITION_TEXT = {
+    "bare": "bare X server, no session bus",
+    "desktop": "desktop session (session bus and AT-SPI bus)",
+    "fonts": "desktop's font set (fonts-noto-core, fonts-noto-cjk)",
+}
 
 
 def fmt(value, digits=1):
@@ -482,8 +626,7 @@ def write_report(b, path, started):
     add("")
     add("Subjects: **ours** is the program (`zumo-vellacor`, or its own start-up code in `bench-ours`);")
     add("**floor** is `bench/floor`, the same window written as plain Qt Widgets with palettes (the")
-    add("reference of the goals); **floor-css** is the floor coloured with per-widget style sheets;")
-    add("**ours-proto** is the program with the element-button painting of `bench/proto/FastPaint.cpp`.")
+    add("reference of the goals); **floor-css** is the floor coloured with per-widget style sheets.")
     add("")
 
     # Summary against the goals.
@@ -492,14 +635,17 @@ def write_report(b, path, started):
     add("| | Ours | Compared with | Ratio | Goal | |")
     add("|---|---|---|---|---|---|")
     sr = getattr(b, "startup_results", {})
-    ours_a = sr.get("ours", {}).get("drawn")
-    gp_a = sr.get("gperiodic", {}).get("drawn")
-    fl_a = sr.get("floor", {}).get("drawn")
-    if ours_a and gp_a:
-        ratio = ours_a["median"] / gp_a["median"]
-        add(f"| (a) exec to Form1 fully drawn on the screen, median of {ours_a['n']} | {fmt(ours_a['median'])} ms | "
-            f"GPeriodic {fmt(gp_a['median'])} ms (floor {fmt(fl_a['median']) if fl_a else 'n/a'} ms) | {ratio:.2f}x | "
-            f"≤ 1.00x GPeriodic | {verdict(ratio <= 1.0)} |")
+    for condition, results in sr.items():
+        ours_a = results.get("ours", {}).get("drawn")
+        gp_a = results.get("gperiodic", {}).get("drawn")
+        fl_a = results.get("floor", {}).get("drawn")
+        if ours_a and gp_a and fl_a:
+            ratio = ours_a["median"] / gp_a["median"]
+            floor_ratio = ours_a["median"] / fl_a["median"]
+            add(f"| (a) exec to Form1 fully drawn, {CONDITION_TEXT[condition]}, median of {ours_a['n']} | "
+                f"{fmt(ours_a['median'])} ms | GPeriodic {fmt(gp_a['median'])} ms; floor {fmt(fl_a['median'])} ms "
+                f"({floor_ratio:.2f}x) | {ratio:.2f}x | ≤ 1.00x GPeriodic and ≤ 1.00x floor | "
+                f"{verdict(ratio <= 1.0 and floor_ratio <= 1.0)} |")
     cg = getattr(b, "callgrind_results", {})
     if "ours" in cg and "floor" in cg:
         ratio = cg["ours"]["total"] / cg["floor"]["total"]
@@ -509,11 +655,11 @@ def write_report(b, path, started):
     if "ours" in sw and "floor" in sw:
         o, f = sw["ours"]["median"], sw["floor"]["median"]
         add(f"| (c) one language switch until the new window is painted, median of {sw['ours']['n']} | "
-            f"{fmt(o, 2)} ms | floor rebuild {fmt(f, 2)} ms | {o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
+            f"{fmt(o, 2)} ms | floor switch {fmt(f, 2)} ms | {o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
     si = getattr(b, "switch_ir", {})
     if "ours" in si and "floor" in si:
         o, f = si["ours"]["per_switch"], si["floor"]["per_switch"]
-        add(f"| (c) instructions per switch (callgrind) | {o / 1e6:,.1f} M Ir | floor rebuild {f / 1e6:,.1f} M Ir | "
+        add(f"| (c) instructions per switch (callgrind) | {o / 1e6:,.1f} M Ir | floor switch {f / 1e6:,.1f} M Ir | "
             f"{o / f:.2f}x | ≤ 1.00x floor | {verdict(o <= f)} |")
     ms = getattr(b, "memory_start", {})
     if ms.get("ours") and ms.get("floor"):
@@ -533,7 +679,7 @@ def write_report(b, path, started):
         if "floor" in lr:
             f = lr["floor"]
             floor_text = (f"floor {(int(f['end_vmrss_kib']) - int(f['start_vmrss_kib'])) / 1024:+.2f} MiB "
-                          f"over {int(f['switch_count']):,} rebuilds")
+                          f"over {int(f['switch_count']):,} switches")
         add(f"| (d) VmRSS growth over {n:,} switches | {growth_all:+.2f} MiB from the first paint, of which "
             f"{growth_steady:+.2f} MiB after the first round trip | {floor_text} | | ≤ 2 MiB | "
             f"{verdict(growth_all <= 2.0)} from the first paint; {verdict(growth_steady <= 2.0)} after the "
@@ -550,30 +696,70 @@ def write_report(b, path, started):
     add("## (a) Start to a fully drawn main window, seen from outside")
     add("")
     add("`bench/drawn-probe` forks and execs the program, then polls the X server about every")
-    add("millisecond: it finds the program's viewable top-level window by WM_CLASS and size and reads")
-    add("single pixels of the screen with XGetImage until all of the window's check pixels show their")
-    add("final colours. Time is from just before fork to that moment. Programs run in turn (ours,")
-    add("GPeriodic, floor, floor-css, ours, ...) after one unrecorded warm-up round. Our window's")
-    add("check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places), H #FFC0FF")
-    add("and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit #FF0000")
-    add("and a text box #C0FFFF. GPeriodic's and the floor's are learnt from their settled windows")
-    add("(1.5 s after mapping): for GPeriodic its menu bar, the H, Li, He, Og, La and Yb cells, a")
-    add("middle cell, the gap above the lanthanides and a pixel of the F of Fe; for the floor the same")
-    add("places as ours. The pointer rests in the screen's corner.")
+    add("millisecond: it finds the program's viewable top-level window by WM_CLASS and size (the time")
+    add("it is first seen is *mapped*) and reads single pixels of the screen with XGetImage until all")
+    add("of the window's check pixels show their final colours (*drawn*). Time is from just before fork.")
+    add("Programs run in turn (ours, GPeriodic, floor, ours, ...) after one unrecorded warm-up round,")
+    add("in three conditions:")
     add("")
-    add("| Program | runs | drawn: median | min | max | IQR | window mapped: median |")
-    add("|---|---|---|---|---|---|---|")
-    for name in ("ours", "gperiodic", "floor", "floor-css"):
-        r = sr.get(name)
-        if not r or not r["drawn"]:
-            continue
-        d, mp = r["drawn"], r["mapped"]
-        add(f"| {name} | {d['n']} | {fmt(d['median'])} ms | {fmt(d['min'])} | {fmt(d['max'])} | "
-            f"{fmt(d['q1'])}–{fmt(d['q3'])} | {fmt(mp['median'])} ms |")
+    add("- **bare**: the X server alone, no session bus. With dbus-x11 installed, libdbus starts a bus")
+    add("  for the display when a program asks for the session bus; such a bus outlives the program, so")
+    add("  it is counted and ended after every run, and every run starts without one. The row")
+    add("  \"floor, bus disabled\" runs the floor with `DBUS_SESSION_BUS_ADDRESS=disabled:` to price that.")
+    add("- **desktop**: a private session bus (`dbus-daemon --session`) with the AT-SPI bus running on it")
+    add("  (`at-spi-bus-launcher --launch-immediately`), as in a GNOME or KDE session.")
+    add("- **fonts**: as bare, with `FONTCONFIG_FILE` naming a private fonts.conf that includes the")
+    add("  machine's own configuration and adds the faces of fonts-noto-core and fonts-noto-cjk")
+    faces = getattr(b, "faces", {})
+    if faces:
+        add(f"  ({faces.get('machine', '?')} faces on the machine, {faces.get('fonts', '?')} with the desktop's set).")
     add("")
-    if hasattr(b, "startup_checks"):
-        for name, checks in b.startup_checks.items():
-            add(f"- {name} check pixels: " + " ".join(f"{x},{y}=#{c}" for x, y, c in checks))
+    add("Our window's check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places),")
+    add("H #FFC0FF and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit")
+    add("#FF0000 and a text box #C0FFFF. GPeriodic's and the floor's are learnt from their settled windows")
+    add("(1.5 s after mapping) in each condition: for GPeriodic its menu bar, the H, Li, He, Og, La and Yb")
+    add("cells, a middle cell, the gap above the lanthanides and a pixel of the F of Fe; for the floor the")
+    add("same places as ours. The pointer rests in the screen's corner.")
+    add("")
+    for condition, results in sr.items():
+        gp = results.get("gperiodic", {}).get("drawn")
+        add(f"### {condition}: {CONDITION_TEXT[condition]}")
+        add("")
+        add("| Program | runs | mapped: median | IQR | drawn: median | min | max | IQR | drawn − mapped: median | "
+            "drawn vs GPeriodic | runs that left a bus behind |")
+        add("|---|---|---|---|---|---|---|---|---|---|---|")
+        for name, r in results.items():
+            d, mp, after = r["drawn"], r["mapped"], r["after_map"]
+            if not d:
+                continue
+            ratio = f"{d['median'] / gp['median']:.2f}x" if gp else "n/a"
+            add(f"| {name} | {d['n']} | {fmt(mp['median'])} ms | {fmt(mp['q1'])}–{fmt(mp['q3'])} | "
+                f"{fmt(d['median'])} ms | {fmt(d['min'])} | {fmt(d['max'])} | {fmt(d['q1'])}–{fmt(d['q3'])} | "
+                f"{fmt(after['median'])} ms | {ratio} | {r['left']} of {r['runs']} |")
+        add("")
+    for condition, checks_by_name in getattr(b, "startup_checks", {}).items():
+        for name, checks in checks_by_name.items():
+            add(f"- {condition}, {name} check pixels: " + " ".join(f"{x},{y}=#{c}" for x, y, c in checks))
+    add("")
+    damage = getattr(b, "damage", {})
+    if any(damage.values()):
+        add("### What is drawn after the map (bare condition)")
+        add("")
+        add("`bench/damage-probe` watches every new top-level window with the X DAMAGE extension from its")
+        add("creation and lists each drawing into the program's window until 500 ms pass without one. Median")
+        add("of the runs; the events are those of the run with the median last damage (time from the start:")
+        add("x,y,width x height).")
+        add("")
+        add("| Program | runs | mapped | last damage | last damage − mapped | events | one run's events |")
+        add("|---|---|---|---|---|---|---|")
+        for name, runs in damage.items():
+            if not runs:
+                continue
+            middle = sorted(runs, key=lambda r: r["last"])[len(runs) // 2]
+            add(f"| {name} | {len(runs)} | {fmt(statistics.median(r['mapped'] for r in runs))} ms | "
+                f"{fmt(statistics.median(r['last'] for r in runs))} ms | "
+                f"{fmt(statistics.median(r['last'] - r['mapped'] for r in runs))} ms | "
+                f"{statistics.median(len(r['events']) for r in runs):.0f} | " + "; ".join(middle["events"]) + " |")
         add("")
 
     # (b)
@@ -589,7 +775,7 @@ def write_report(b, path, started):
         add("")
         add("| Program | Ir | vs floor |")
         add("|---|---|---|")
-        for name in ("ours", "ours-proto", "floor", "floor-css"):
+        for name in ("ours", "floor", "floor-css"):
             if name in cg:
                 ratio = f"{cg[name]['total'] / cg['floor']['total']:.2f}x" if "floor" in cg else ""
                 add(f"| {name} | {cg[name]['total']:,} | {ratio} |")
@@ -598,7 +784,7 @@ def write_report(b, path, started):
         add("millions. Indented rows are part of the row above; rows can overlap (the first QLineEdit")
         add("constructor, for one, is where the font database gets loaded).")
         add("")
-        breakdown_table(add, cg, [n for n in ("ours", "ours-proto", "floor", "floor-css") if n in cg])
+        breakdown_table(add, cg, [n for n in ("ours", "floor", "floor-css") if n in cg])
         add("By shared object (exclusive Ir; objects above 1 M in any program):")
         add("")
         names = [n for n in ("ours", "floor", "floor-css") if n in cg]
@@ -609,6 +795,19 @@ def write_report(b, path, started):
         for o in objects:
             add(f"| {o} | " + " | ".join(f"{cg[n]['objects'].get(o, 0) / 1e6:,.1f} M" for n in names) + " |")
         add("")
+        cf = getattr(b, "callgrind_fonts", {})
+        faces = getattr(b, "faces", {})
+        if cf and faces.get("fonts") and faces.get("machine"):
+            added = faces["fonts"] - faces["machine"]
+            add(f"With the desktop's font set ({added:,} more faces), the same start-up costs:")
+            add("")
+            add("| Program | Ir | more than with the machine's fonts | per added face |")
+            add("|---|---|---|---|")
+            for name, total in cf.items():
+                if name in cg:
+                    more = total - cg[name]["total"]
+                    add(f"| {name} | {total:,} | {more / 1e6:+,.1f} M | {more / added:,.0f} |")
+            add("")
 
     # (c)
     add("## (c) Language switch")
@@ -617,7 +816,9 @@ def write_report(b, path, started):
     add("(Form1's Thai button) and `deliverClick(2, \"Command115\")` (Form2's English button) in turn")
     add("inside the running event loop, timing each from the call to the end of the new window's first")
     add("complete paint (the old window is hidden and deleted on the way, as in the program).")
-    add("`bench-floor switch N` deletes the floor window and builds, shows and paints a new one.")
+    add("`bench-floor switch N` does the same work in plain Qt: it hides its window, has it deleted")
+    add("later and builds, shows and paints the other language's window (Form1's or Form2's layout,")
+    add("Form2's with the program's Thai faces, Kinnari and Umpush, at the program's sizes).")
     add("Two rounds of every subject in turn; the times of both rounds are pooled.")
     add("")
     add("| Program | switches | median | min | max | IQR |")
@@ -629,7 +830,7 @@ def write_report(b, path, started):
                 f"{fmt(v['q1'], 2)}–{fmt(v['q3'], 2)} |")
     add("")
     if si:
-        names = [n for n in ("ours", "ours-proto", "floor") if n in si]
+        names = [n for n in ("ours", "floor") if n in si]
         counted = si[names[0]]["counted"]
         add(f"Instructions per switch under callgrind (`switch {b.args.callgrind_switches}`; the first round trip, which")
         add(f"shows each window once, is left out and the other {counted} switches are counted), in millions:")
@@ -639,13 +840,6 @@ def write_report(b, path, started):
         add("| Total per switch | " + " | ".join(f"{si[n]['per_switch'] / 1e6:,.2f} M" for n in names) + " |")
         add("")
         breakdown_table(add, si, names, digits=2)
-    pp = getattr(b, "proto_pixels", {})
-    if pp:
-        add(f"Prototype check: painted with the prototype, Form1 differs from the runtime's painting in "
-            f"{pp.get('form1_differing_pixels', '?')} pixels and Form2 in {pp.get('form2_differing_pixels', '?')} "
-            f"(`bench-ours proto-check`).")
-        add("")
-
     # (d)
     add("## (d) Memory")
     add("")
@@ -660,7 +854,7 @@ def write_report(b, path, started):
             add(f"| {name} | {v['n']} | {v['median'] / 1024:,.2f} MiB | {v['min'] / 1024:,.2f} | {v['max'] / 1024:,.2f} |")
     add("")
     if lr:
-        add("Over many switches (ours: Form1 ↔ Form2; floor: rebuilds). RssAnon is the process's own")
+        add("Over many switches (ours: Form1 ↔ Form2; floor: its Form1 ↔ Form2). RssAnon is the process's own")
         add("memory, RssFile the mapped libraries and font files; the heap is glibc's bytes in use")
         add("(`mallinfo2().uordblks`). VmRSS also holds the window's shared-memory back buffer.")
         add("")
@@ -678,24 +872,6 @@ def write_report(b, path, started):
         for name, v in lr.items():
             add(f"- {name}, VmRSS KiB after N switches: `{v['rss_trace_kib']}`")
             add(f"- {name}, heap in use KiB after N switches: `{v.get('heap_trace_kib', '')}`")
-        add("")
-
-    # Cursor prototype.
-    if getattr(b, "churn", None) and b.churn["fresh"]:
-        add("## Prototype: one decoded cursor for every window")
-        add("")
-        add("`bench/proto/cursor-churn.cpp` shows a 792x598 window with the program's custom cursor, waits")
-        add("for its first paint and deletes it, 500 times: `fresh` calls `runtime::cursorOf` for every")
-        add("window, as `FormWindow`'s constructor does now; `cached` decodes once and reuses the `QCursor`.")
-        add("")
-        add("| Mode | runs | per-window median (median of runs) | VmRSS after 1 / 10 / 500 windows |")
-        add("|---|---|---|---|")
-        for mode in ("fresh", "cached"):
-            v = b.churn_rss.get(mode, {})
-            last = max((k for k in v if k.startswith("rss_after_")), key=lambda k: int(k.split("_")[2]), default=None)
-            add(f"| {mode} | {len(b.churn[mode])} | {fmt(statistics.median(b.churn[mode]), 3)} ms | "
-                f"{v.get('rss_after_1_kib', '?')} / {v.get('rss_after_10_kib', '?')} / "
-                f"{v.get(last, '?') if last else '?'} KiB |")
         add("")
 
     add("## Exact commands")
@@ -734,6 +910,11 @@ def main():
     parser.add_argument("--long-switches", type=int, default=1000, help="switches of the memory run")
     parser.add_argument("--callgrind-switches", type=int, default=22,
                         help="switches under callgrind; all but the first round trip are counted")
+    parser.add_argument("--baseline", default=None,
+                        help="another build of the program (e.g. before a change), measured beside ours in (a)")
+    parser.add_argument("--start-up-only", action="store_true", help="only (a) and the drawing after the map")
+    parser.add_argument("--font-config", default=None,
+                        help="a fonts.conf that adds a desktop's font set to the machine's configuration")
     parser.add_argument("--smoke", action="store_true", help="one iteration of everything, no callgrind")
     args = parser.parse_args()
     if not args.display:

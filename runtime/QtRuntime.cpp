@@ -1,6 +1,7 @@
 #include "runtime/QtRuntime.h"
 
 #include "runtime/FormWindow.h"
+#include "runtime/StartUp.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -293,7 +294,9 @@ std::string QtRuntime::describe(ObjectId id) const
 
 int run(int& argc, char** argv, std::span<const windows::WindowClass* const> table)
 {
+    StartUp startUp;
     QApplication application(argc, argv);
+    const StartUp::Helping helping = startUp.withApplication();
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
     // The file and product version; people see it as ZV_VERSION_TEXT.
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));

@@ -17,9 +17,12 @@ namespace floorwindow {
 
 namespace {
     // The geometry, captions and colours come from the program's own constant
-    // description of Form1, so the floor shows the same table; everything the
-    // floor does at run time is plain Qt.
-    const windows::WindowDescription& form1() { return windows::Form1.description; }
+    // descriptions of Form1 and Form2, so the floor shows the same tables;
+    // everything the floor does at run time is plain Qt.
+    const windows::WindowDescription& descriptionOf(Language language)
+    {
+        return language == Language::Thai ? windows::Form2.description : windows::Form1.description;
+    }
 
     int px(int twips) { return twips / 15; }
     QRect boxOf(const windows::Control& c) { return { px(c.left), px(c.top), px(c.width), px(c.height) }; }
@@ -40,8 +43,22 @@ namespace {
             font.setPixelSize(11);
             return font;
         }
-        QFont font(f->face == "Monotype Corsiva" ? QStringLiteral("Z003") : QStringLiteral("Loma"));
-        font.setPixelSize(static_cast<int>(std::lround(f->size * 96.0 / 72.0 / 10000.0)));
+        // The Thai faces the program picks, at the sizes it picks them.
+        QString family = QStringLiteral("Loma");
+        double scale = 1.0;
+        if (f->face == "Monotype Corsiva") {
+            family = QStringLiteral("Z003");
+        } else if (f->face == "JasmineUPC") {
+            family = QStringLiteral("Kinnari");
+            scale = 0.58;
+        } else if (f->face == "CordiaUPC") {
+            family = QStringLiteral("Umpush");
+            scale = 0.54;
+        } else if (f->face == "Numskill") {
+            family = QStringLiteral("URW Gothic");
+        }
+        QFont font(family);
+        font.setPixelSize(static_cast<int>(std::lround(f->size * 96.0 / 72.0 / 10000.0 * scale)));
         font.setWeight(static_cast<QFont::Weight>(f->weight));
         font.setItalic(f->italic);
         return font;
@@ -62,9 +79,9 @@ namespace {
     }
 }
 
-QWidget* build(Colouring colouring)
+QWidget* build(Colouring colouring, Language language)
 {
-    const windows::WindowDescription& d = form1();
+    const windows::WindowDescription& d = descriptionOf(language);
     auto* window = new QMainWindow;
     window->setObjectName(QStringLiteral("Floor"));
     window->setWindowTitle(QStringLiteral("Floor"));

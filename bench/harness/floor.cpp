@@ -1,5 +1,6 @@
 // bench-floor [first-paint | switch N] [--css]: the harness around the floor
-// window; a switch destroys the window and builds, shows and paints a new one.
+// window; a switch hides the window, has it deleted later and builds, shows
+// and paints the other language's window, the work the program's switch does.
 
 #include "Harness.h"
 
@@ -22,14 +23,17 @@ public:
 
     QWidget* switchOver() override
     {
-        delete m_window;
+        m_window->hide();
+        m_window->deleteLater();
+        m_language = m_language == floorwindow::Language::English ? floorwindow::Language::Thai
+                                                                   : floorwindow::Language::English;
         return showNew();
     }
 
 private:
     QWidget* showNew()
     {
-        m_window = floorwindow::build(m_colouring);
+        m_window = floorwindow::build(m_colouring, m_language);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             m_window->move(screen->availableGeometry().center() - QPoint(m_window->width() / 2, m_window->height() / 2));
         m_window->show();
@@ -37,6 +41,7 @@ private:
     }
 
     floorwindow::Colouring m_colouring;
+    floorwindow::Language m_language = floorwindow::Language::English;
     QWidget* m_window = nullptr;
 };
 

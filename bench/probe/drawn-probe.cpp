@@ -10,6 +10,9 @@
 // counts once the server holds it. Meant for a private X server without a
 // window manager, where top-level windows are direct children of the root.
 //
+// With --learn, waits MS after the window is mapped and prints the colour of
+// each check pixel (X,Y,RRGGBB) and the window's size (size=WxH) instead.
+//
 // Prints one line:  mapped_ms=<t> drawn_ms=<t>  (times from just before the
 // program is started), then ends the program and waits until its windows are
 // gone so that the next run starts on an empty screen. Exits with 1 when the
@@ -125,6 +128,8 @@ struct Found {
     Window window;
     int x;
     int y;
+    int width;
+    int height;
 };
 
 // The program's window when it is viewable, with its place on the screen.
@@ -146,7 +151,7 @@ std::optional<Found> findWindow(Display* d, const Options& o, bool anyClassWindo
             continue;
         if (!anyClassWindow && !o.width && (a.width < 64 || a.height < 64))
             continue;
-        found = Found { children[i], a.x, a.y };
+        found = Found { children[i], a.x, a.y, a.width, a.height };
     }
     if (children)
         XFree(children);
@@ -231,6 +236,7 @@ int main(int argc, char** argv)
                 pause(o.learnMs * 1000);
                 for (const Check& c : o.checks)
                     std::printf("%d,%d,%06lX\n", c.x, c.y, pixelAt(d, w->x + c.x, w->y + c.y));
+                std::printf("size=%dx%d\n", w->width, w->height);
                 drawn = nowMs() - start;
                 break;
             }

@@ -1,0 +1,124 @@
+#include "runtime/StartUp.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFontDatabase>
+
+#include <fontconfig/fontconfig.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace runtime {
+
+namespace {
+    std::string machineId()
+    {
+        for (const char* path : { "/var/lib/dbus/machine-id", "/etc/machine-id" }) {
+            std::ifstream file(path);
+            std::string id;
+            if (file >> id && !id.empty())
+                return id;
+        }
+        return {};
+    }
+
+    // dbus-launch owns a selection named after the user and the machine on
+    // the display whose bus it runs.
+    bool displayHasBus(const char* display)
+    {
+        const std::string id = machineId();
+        const passwd* user = getpwuid(getuid());
+        if (id.empty() || !user)
+            return true; // Cannot tell: leave it to libdbus.
+        const std::string name = "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + id;
+        xcb_connection_t* connection = xcb_connect(display, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return true;
+        }
+        bool owned = false;
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_selection_owner_reply_t* owner
+                = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_WINDOW_NONE;
+            std::free(owner);
+        }
+        std::free(atom);
+        xcb_disconnect(connection);
+        return owned;
+    }
+}
+
+bool sessionBusExists()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return true;
+    if (const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR"); runtimeDir && *runtimeDir) {
+        struct stat status {};
+        if (stat((std::string(runtimeDir) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
+            return true;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    return displayHasBus(display);
+}
+
+StartUp::StartUp()
+{
+    // Without a bus nothing could be listening on it, screen readers
+    // included (they find programs through the session bus), so none is
+    // started. Set before any thread that reads the environment exists.
+    const bool bus = sessionBusExists();
+    if (!bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    std::shared_future<void> application = m_application.get_future().share();
+    m_worker = std::thread([application, bus] {
+        // The same configuration Qt would load itself a moment later.
+        FcInit();
+        application.wait();
+        if (!QCoreApplication::instance())
+            return;
+        // Qt's list of faces is shared by all threads; the main thread takes
+        // it as it is when it first needs a font.
+        (void)QFontDatabase::families();
+        if (bus)
+            (void)QDBusConnection::sessionBus().isConnected();
+    });
+}
+
+StartUp::~StartUp()
+{
+    join();
+}
+
+StartUp::Helping StartUp::withApplication()
+{
+    // The program never shows a menu bar outside its windows; without this
+    // every menu bar would first ask the session bus for a global one.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    m_released = true;
+    m_application.set_value();
+    return Helping(*this);
+}
+
+void StartUp::join()
+{
+    if (!m_released) {
+        m_released = true;
+        m_application.set_value();
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+} // namespace runtime
