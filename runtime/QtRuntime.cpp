@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace runtime {
 
@@ -330,6 +331,8 @@ namespace {
         QString text;
     };
     std::vector<HeldMessage>* heldMessages = nullptr;
+    // The platform's own threads may speak while it starts.
+    std::mutex heldMessagesLock;
 
     std::string environment(const char* name)
     {
@@ -369,6 +372,13 @@ namespace {
 
     void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
+        std::unique_lock lock(heldMessagesLock);
+        if (!heldMessages) {
+            // The start is over; the usual handler is back.
+            lock.unlock();
+            qt_message_output(type, context, text);
+            return;
+        }
         if (type == QtFatalMsg) {
             std::fprintf(stderr, "zumo-vellacor: %s\n", whyNoDisplay(*heldMessages).c_str());
             std::fflush(stderr);
@@ -394,10 +404,13 @@ namespace {
         // The platform runs: what was held back is said after all.
         void started()
         {
-            if (!heldMessages)
-                return;
-            qInstallMessageHandler(m_previous);
-            heldMessages = nullptr;
+            {
+                const std::lock_guard lock(heldMessagesLock);
+                if (!heldMessages)
+                    return;
+                qInstallMessageHandler(m_previous);
+                heldMessages = nullptr;
+            }
             const auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
             for (const HeldMessage& m : m_held)
                 qt_message_output(m.type,

@@ -233,14 +233,22 @@ def run_row(program, row):
             env["FONTCONFIG_FILE"] = font_config(folder, row.fonts)
         env.update(row.env)
 
+        try:
+            with open("/proc/sys/kernel/core_pattern") as pattern:
+                cores_in_working_folder = not pattern.read().startswith(("|", "/"))
+        except OSError:
+            cores_in_working_folder = False
+
         def child_setup():
             # The test's own handling of these signals must not reach the
             # program; only the row's choice does.
             for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 signal.signal(s, signal.SIG_IGN if s in row.ignored else signal.SIG_DFL)
-            # An abort would leave its core file in the working folder.
-            soft, hard = resource.getrlimit(resource.RLIMIT_CORE)
-            resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+            # An abort would leave its core file in the working folder, where
+            # the test looks; cores that go elsewhere stay off.
+            if cores_in_working_folder:
+                soft, hard = resource.getrlimit(resource.RLIMIT_CORE)
+                resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
         out_path, err_path = os.path.join(folder, "stdout"), os.path.join(folder, "stderr")
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
