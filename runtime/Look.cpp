@@ -3,11 +3,13 @@
 #include "assets/Cursor.h"
 #include "assets/Gif.h"
 
+#include <QFontDatabase>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 namespace runtime {
 
@@ -39,18 +41,20 @@ namespace {
         // no taller than the size; Kinnari and Umpush fill their em, so they
         // are made smaller to fit the same lines.
         int scale = 100;
+        // The Debian package that installs the family.
+        const char* package = nullptr;
     };
 
     // Loma, Kinnari and Umpush carry Thai and Latin; Z003 is a chancery
     // italic like the title's face; URW Gothic a round display face.
     constexpr Substitute substitutes[] = {
-        { "MS SystemEx", "Loma" },
-        { "Tahoma", "Loma" },
-        { "MS Sans Serif", "Loma" },
-        { "Monotype Corsiva", "Z003" },
-        { "JasmineUPC", "Kinnari", 58 },
-        { "CordiaUPC", "Umpush", 54 },
-        { "Numskill", "URW Gothic" },
+        { "MS SystemEx", "Loma", 100, "fonts-tlwg-loma" },
+        { "Tahoma", "Loma", 100, "fonts-tlwg-loma" },
+        { "MS Sans Serif", "Loma", 100, "fonts-tlwg-loma" },
+        { "Monotype Corsiva", "Z003", 100, "fonts-urw-base35" },
+        { "JasmineUPC", "Kinnari", 58, "fonts-tlwg-kinnari" },
+        { "CordiaUPC", "Umpush", 54, "fonts-tlwg-umpush" },
+        { "Numskill", "URW Gothic", 100, "fonts-urw-base35" },
     };
 
     constexpr const char* userInterfaceFamily = "Loma";
@@ -84,6 +88,22 @@ const char* substituteFamily(std::string_view face)
 {
     const Substitute* s = substituteFor(face);
     return s ? s->family : userInterfaceFamily;
+}
+
+std::vector<MissingFont> missingFonts()
+{
+    // The user-interface family is one of the table's.
+    static_assert(std::string_view(substitutes[0].family) == userInterfaceFamily);
+    std::vector<MissingFont> missing;
+    std::vector<std::string_view> asked;
+    for (const Substitute& s : substitutes) {
+        if (std::ranges::find(asked, std::string_view(s.family)) != asked.end())
+            continue;
+        asked.emplace_back(s.family);
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(s.family)))
+            missing.push_back({ s.family, s.package });
+    }
+    return missing;
 }
 
 QFont defaultUserInterfaceFont() { return makeFont(userInterfaceFamily, 11, 400, false); }

@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <optional>
+#include <vector>
 
 namespace runtime {
 
@@ -27,6 +28,14 @@ namespace runtime {
 // The family that stands in for a face the descriptions name; every one of
 // them has the Thai glyphs as well as the Latin ones.
 [[nodiscard]] const char* substituteFamily(std::string_view face);
+// A family the substitution table stands in with that is not installed, and
+// the Debian package that installs it.
+struct MissingFont {
+    const char* family;
+    const char* package;
+};
+// Asks the font database once for each family of the table.
+[[nodiscard]] std::vector<MissingFont> missingFonts();
 // A description's font, or the default user-interface font when it gives none.
 [[nodiscard]] QFont toQFont(const std::optional<windows::Font>&);
 [[nodiscard]] QFont defaultUserInterfaceFont();

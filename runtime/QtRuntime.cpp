@@ -1,12 +1,22 @@
 #include "runtime/QtRuntime.h"
 
 #include "runtime/FormWindow.h"
+#include "runtime/Look.h"
 #include "runtime/StartUp.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 
 namespace runtime {
 
@@ -19,6 +29,14 @@ namespace {
     constexpr ObjectId windowId(std::size_t kind) { return { static_cast<std::uint32_t>(kind + 1) << 16 }; }
     constexpr std::size_t kindOf(ObjectId id) { return (id.value >> 16) - 1; }
     constexpr std::uint32_t controlOf(ObjectId id) { return id.value & 0xFFFFu; }
+
+    // On these platforms nobody sees a window, so a message box would wait
+    // for a click that never comes.
+    bool showsWindows()
+    {
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    }
 }
 
 QtRuntime::QtRuntime(std::span<const windows::WindowClass* const> table)
@@ -53,11 +71,11 @@ const QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id) const
 
 void QtRuntime::start()
 {
-    ObjectId first;
-    if (forms::failed(defaultInstance(m_instances.front().windowClass->description.name, first)))
-        return;
-    const forms::Ref window = forms::Ref::adopt(*this, first);
     try {
+        // Without a first window nothing would ever end the program.
+        if (m_instances.empty())
+            throw std::runtime_error("the project has no window to start with");
+        const forms::Ref window = forms::defaultInstance(*this, m_instances.front().windowClass->description.name);
         forms::Show(window);
     } catch (const forms::RuntimeError& error) {
         reportUnhandled(error.what());
@@ -74,6 +92,13 @@ int QtRuntime::exec()
     QApplication::exec();
     m_running = false;
     return m_exitCode;
+}
+
+void QtRuntime::endOnSignal(int signal)
+{
+    finish(128 + signal);
+    // Every event loop ends, that of a message box included.
+    QCoreApplication::exit(m_exitCode);
 }
 
 void QtRuntime::deliverClick(std::string_view window, std::string_view control, std::optional<std::int16_t> index)
@@ -116,12 +141,15 @@ void QtRuntime::reportUnhandled(const std::string& message)
         return;
     // No handler runs from here on, not even while the message is shown.
     m_ended = true;
+    m_exitCode = 1;
     std::fprintf(stderr, "zumo-vellacor: %s\n", message.c_str());
     if (m_reportError)
         m_reportError(message);
-    else
+    else if (showsWindows())
         QMessageBox::critical(nullptr, QStringLiteral("Zumo Vellacor"), QString::fromStdString(message));
-    finish(1);
+    // A signal that ended the program while the message was shown keeps its
+    // status.
+    finish(m_exitCode);
 }
 
 void QtRuntime::destroyLive(Instance& instance)
@@ -292,10 +320,196 @@ std::string QtRuntime::describe(ObjectId id) const
     return name;
 }
 
-int run(int& argc, char** argv, std::span<const windows::WindowClass* const> table)
+namespace {
+    // What the toolkit says while it starts its platform is held back until
+    // it is known whether the start failed: a failure then ends the process
+    // with one line of the program's own instead of the toolkit's advice and
+    // an abort.
+    struct HeldMessage {
+        QtMsgType type;
+        std::string file, function, category;
+        int line;
+        QString text;
+    };
+    std::vector<HeldMessage>* heldMessages = nullptr;
+    // The platform's own threads may speak while it starts.
+    std::mutex heldMessagesLock;
+
+    std::string environment(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    }
+
+    // The toolkit names the platform it tried in its messages; without them
+    // it is the first one QT_QPA_PLATFORM asks for, or the X display.
+    std::string whyNoDisplay(const std::vector<HeldMessage>& held)
+    {
+        std::string platform = environment("QT_QPA_PLATFORM");
+        platform = platform.substr(0, platform.find_first_of(";:"));
+        bool unknown = false;
+        for (const HeldMessage& message : held) {
+            const std::string text = message.text.toStdString();
+            const std::string::size_type quote = text.find("platform plugin \"");
+            if (quote == std::string::npos)
+                continue;
+            const std::string::size_type from = quote + 17;
+            platform = text.substr(from, text.find('"', from) - from);
+            unknown = text.find("not find") != std::string::npos;
+            break;
+        }
+        if (unknown)
+            return "unknown windowing platform \"" + platform + "\" in QT_QPA_PLATFORM";
+        if (platform.empty() || platform == "xcb") {
+            const std::string display = environment("DISPLAY");
+            return display.empty() ? "cannot open display: DISPLAY is not set" : "cannot open display " + display;
+        }
+        if (platform.starts_with("wayland")) {
+            const std::string display = environment("WAYLAND_DISPLAY");
+            return "cannot open Wayland display " + (display.empty() ? std::string("wayland-0") : display);
+        }
+        return "cannot start the windowing platform \"" + platform + "\"";
+    }
+
+    void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        std::unique_lock lock(heldMessagesLock);
+        if (!heldMessages) {
+            // The start is over; the usual handler is back.
+            lock.unlock();
+            qt_message_output(type, context, text);
+            return;
+        }
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "zumo-vellacor: %s\n", whyNoDisplay(*heldMessages).c_str());
+            std::fflush(stderr);
+            // Nothing was shown and nothing needs saving; the half-made
+            // application is left to the system.
+            std::_Exit(1);
+        }
+        heldMessages->push_back({ type, context.file ? context.file : "", context.function ? context.function : "",
+            context.category ? context.category : "", context.line, text });
+    }
+
+    class PlatformStart {
+    public:
+        PlatformStart()
+        {
+            heldMessages = &m_held;
+            m_previous = qInstallMessageHandler(holdMessage);
+        }
+        ~PlatformStart() { started(); }
+        PlatformStart(const PlatformStart&) = delete;
+        PlatformStart& operator=(const PlatformStart&) = delete;
+
+        // The platform runs: what was held back is said after all.
+        void started()
+        {
+            {
+                const std::lock_guard lock(heldMessagesLock);
+                if (!heldMessages)
+                    return;
+                qInstallMessageHandler(m_previous);
+                heldMessages = nullptr;
+            }
+            const auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+            for (const HeldMessage& m : m_held)
+                qt_message_output(m.type,
+                    QMessageLogContext(orNull(m.file), m.line, orNull(m.function), orNull(m.category)), m.text);
+            m_held.clear();
+        }
+
+    private:
+        std::vector<HeldMessage> m_held;
+        QtMessageHandler m_previous = nullptr;
+    };
+
+    // SIGTERM, SIGINT and SIGHUP end the program the way End does. Their
+    // handler may do next to nothing, so it writes the signal's number into a
+    // pipe that the event loop watches.
+    constexpr int endingSignals[] = { SIGTERM, SIGINT, SIGHUP };
+    int signalPipeInput = -1;
+    volatile std::sig_atomic_t signalCaught = 0;
+
+    void onEndingSignal(int signal)
+    {
+        if (signalCaught != 0) {
+            // The program has not ended since the first signal: the second
+            // ends it at once, by the signal's default action.
+            struct sigaction fallback {};
+            fallback.sa_handler = SIG_DFL;
+            ::sigaction(signal, &fallback, nullptr);
+            ::raise(signal);
+            return;
+        }
+        signalCaught = signal;
+        const int savedErrno = errno;
+        const auto number = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const ssize_t written = ::write(signalPipeInput, &number, 1);
+        errno = savedErrno;
+    }
+
+    class SignalWatch {
+    public:
+        explicit SignalWatch(QtRuntime& runtime)
+        {
+            // Without the pipe the signals keep their default action.
+            if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+                return;
+            signalPipeInput = m_pipe[1];
+            m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this, &runtime] {
+                unsigned char number = 0;
+                if (::read(m_pipe[0], &number, 1) == 1)
+                    runtime.endOnSignal(number);
+            });
+            for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+                ::sigaction(endingSignals[i], nullptr, &m_previous[i]);
+                // A signal ignored by whoever started the program stays
+                // ignored, as nohup expects of SIGHUP.
+                if (m_previous[i].sa_handler == SIG_IGN)
+                    continue;
+                struct sigaction action {};
+                action.sa_handler = onEndingSignal;
+                sigemptyset(&action.sa_mask);
+                action.sa_flags = SA_RESTART;
+                m_watched[i] = ::sigaction(endingSignals[i], &action, nullptr) == 0;
+            }
+        }
+
+        ~SignalWatch()
+        {
+            for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+                if (m_watched[i])
+                    ::sigaction(endingSignals[i], &m_previous[i], nullptr);
+            m_notifier.reset();
+            signalPipeInput = -1;
+            for (const int end : m_pipe)
+                if (end >= 0)
+                    ::close(end);
+        }
+
+        SignalWatch(const SignalWatch&) = delete;
+        SignalWatch& operator=(const SignalWatch&) = delete;
+
+    private:
+        int m_pipe[2] = { -1, -1 };
+        std::unique_ptr<QSocketNotifier> m_notifier;
+        struct sigaction m_previous[std::size(endingSignals)] {};
+        bool m_watched[std::size(endingSignals)] {};
+    };
+}
+
+int run(const char* programName, std::span<const windows::WindowClass* const> table)
 {
+    // The toolkit's own options would change how the windows look, so it
+    // sees the program's name only; it still reads the environment.
+    int argc = 1;
+    char* argv[] = { const_cast<char*>(programName), nullptr };
     StartUp startUp;
+    PlatformStart platform;
     QApplication application(argc, argv);
+    platform.started();
     const StartUp::Helping helping = startUp.withApplication();
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
     // The file and product version; people see it as ZV_VERSION_TEXT.
@@ -305,7 +519,15 @@ int run(int& argc, char** argv, std::span<const windows::WindowClass* const> tab
     QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // The descriptions place every control for text read left to right.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // Without these faces Thai shows as boxes and captions are cut; the
+    // windows still open.
+    for (const MissingFont& font : missingFonts())
+        std::fprintf(stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family,
+            font.package);
     QtRuntime runtime(table);
+    const SignalWatch watch(runtime);
     runtime.start();
     return runtime.exec();
 }

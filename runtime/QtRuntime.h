@@ -32,10 +32,13 @@ public:
     void start();
     // Runs the event loop until the program ends; returns its exit status.
     int exec();
+    // Ends the program as End does, with 128 + the signal's number as its
+    // status, also while a message box waits for the user.
+    void endOnSignal(int signal);
 
-    // An unhandled runtime error is shown to the user and on standard error
-    // before the program ends with a non-zero status. Tests replace the
-    // message box.
+    // An unhandled runtime error is shown on standard error and, where the
+    // platform shows windows to anyone, in a message box, before the program
+    // ends with status 1. Tests replace the message box.
     using ErrorReporter = std::function<void(const std::string& message)>;
     void setErrorReporter(ErrorReporter reporter) { m_reportError = std::move(reporter); }
 
@@ -89,8 +92,11 @@ private:
     int m_exitCode = 0;
 };
 
-// Program entry for main(): creates the application, starts the project and
-// runs it to its end.
-int run(int& argc, char** argv, std::span<const windows::WindowClass* const> table);
+// Program entry for main(): opens the display, creates the application,
+// starts the project and runs it to its end. The toolkit gets the program's
+// name and no other argument; display and platform come from the
+// environment. When no display opens, says so in one line and ends the
+// process with status 1.
+int run(const char* programName, std::span<const windows::WindowClass* const> table);
 
 } // namespace runtime

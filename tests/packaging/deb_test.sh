@@ -75,13 +75,14 @@ contents() {
 
     # dpkg-shlibdeps must have found the Qt and C++ libraries the program
     # links to; an empty Depends field would install a program that cannot
-    # start.
+    # start. The fonts the windows are drawn with are needed as much.
     local depends names
     depends=$(dpkg-deb -f "$deb" Depends)
     names=$(tr ',|' '\n' <<<"$depends" | awk '{print $1}')
-    for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
-        if ! grep -qxF "$library" <<<"$names"; then
-            echo "FAIL: Depends lacks $library: '$depends'"
+    for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 \
+        fonts-tlwg-loma fonts-tlwg-kinnari fonts-tlwg-umpush fonts-urw-base35; do
+        if ! grep -qxF "$needed" <<<"$names"; then
+            echo "FAIL: Depends lacks $needed: '$depends'"
             status=1
         fi
     done

@@ -6,12 +6,16 @@
 #include "TestWindows.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
 #include <gmock/gmock.h>
+
+#include <csignal>
 
 namespace zvtest {
 namespace {
@@ -296,6 +300,94 @@ namespace {
         EXPECT_THAT(deliveredClicks(),
             ElementsAre(DeliveredClick { "Arrayed", "cmdPick", 1 }, DeliveredClick { "Arrayed", "cmdPick", 0 }));
         EXPECT_EQ(rt().referencesHeld(), 0);
+    }
+
+
+    // A start that fails ends the program with status 1 and the error on
+    // standard error, and nothing waits for a click: on a platform where
+    // nobody sees windows no message box is shown.
+    struct StartFailure {
+        const char* name;
+        std::span<const windows::WindowClass* const> table;
+        const char* named;
+    };
+
+    void PrintTo(const StartFailure& c, std::ostream* os) { *os << c.name; }
+
+    class QtRuntimeStartFailure : public testing::TestWithParam<StartFailure> { };
+
+    TEST_P(QtRuntimeStartFailure, EndsWithTheErrorAndStatusOneWithoutWaiting)
+    {
+        // No reporter is set: the runtime decides itself whether to show a
+        // message box. One still open after a while is closed and noted.
+        runtime::QtRuntime rt(GetParam().table);
+        bool waited = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&waited] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                waited = true;
+                box->close();
+            }
+        });
+        guard.start(5000);
+        testing::internal::CaptureStderr();
+        rt.start();
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        guard.stop();
+
+        EXPECT_FALSE(waited) << "a message box waited for a click nobody can give";
+        EXPECT_THAT(stderrText, HasSubstr("zumo-vellacor: Run-time error: "));
+        EXPECT_THAT(stderrText, HasSubstr(GetParam().named));
+        EXPECT_TRUE(rt.ended());
+        EXPECT_EQ(rt.exitCode(), 1);
+        EXPECT_TRUE(rt.loadedWindows().empty());
+        const Exec exec = execBounded(rt);
+        EXPECT_FALSE(exec.stuck) << "the event loop ran after a failed start";
+        EXPECT_EQ(exec.status, 1);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Tables, QtRuntimeStartFailure,
+        testing::Values(StartFailure { "Empty", {}, "no window" },
+            // The start-up window binds a control it does not have.
+            StartFailure { "FailingFirstWindow", ghostTable(), "cmdGhost" }),
+        [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
+
+    // A signal ends the program as End does, with 128 + its number.
+    TEST_F(QtRuntimeLifecycle, ASignalLeavesTheEventLoopWithItsStatusAndUnloadsEveryWindow)
+    {
+        click("Main", "btnOther");
+        QTimer::singleShot(0, [this] { rt().endOnSignal(SIGTERM); });
+        const Exec exec = execBounded(rt());
+        EXPECT_FALSE(exec.stuck) << "the signal did not leave the event loop";
+        EXPECT_EQ(exec.status, 128 + SIGTERM);
+        EXPECT_TRUE(rt().loadedWindows().empty());
+        deliveredClicks().clear();
+        rt().deliverClick("Main", "btnOther", std::nullopt);
+        EXPECT_TRUE(deliveredClicks().empty());
+    }
+
+    // A message box runs an event loop of its own until someone closes it;
+    // a signal ends that loop too and its status wins over the error's.
+    TEST(QtRuntimeSignal, EndsTheProgramWhileAnErrorMessageWaits)
+    {
+        runtime::QtRuntime rt(ghostTable());
+        bool left = false;
+        rt.setErrorReporter([&rt, &left](const std::string&) {
+            QEventLoop waitingForTheUser;
+            QTimer::singleShot(0, [&rt] { rt.endOnSignal(SIGHUP); });
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, &waitingForTheUser, [&waitingForTheUser] { waitingForTheUser.exit(99); });
+            guard.start(10000);
+            left = waitingForTheUser.exec() != 99;
+        });
+        testing::internal::CaptureStderr();
+        rt.start();
+        (void)testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(left) << "the signal did not end the message's event loop";
+        EXPECT_EQ(rt.exitCode(), 128 + SIGHUP);
+        EXPECT_EQ(execBounded(rt).status, 128 + SIGHUP);
     }
 
 } // namespace
