@@ -275,6 +275,10 @@ Status QtRuntime::setText(ObjectId textBox, std::string_view text)
     if (!box)
         return forms::status::wrongInterface;
     box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // A text the program sets shows from its first character, as an edit
+    // control's does; the caret at its end would scroll a long one out of the
+    // box's start.
+    box->setCursorPosition(0);
     return forms::status::ok;
 }
 

@@ -7,6 +7,7 @@
 #include "app/Project.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QPointer>
@@ -75,6 +76,57 @@ namespace {
             Selection { "Form2", "Command112", { "Helium", "2", "4.0026", "-272C @ 26ATM C", "-268.6 C" } }),
         [](const testing::TestParamInfo<Selection>& info) {
             return std::string(info.param.window) + "_" + info.param.button;
+        });
+
+    struct LongText {
+        const char* window;
+        const char* button;
+        const char* box;
+        const char* text;
+    };
+
+    void PrintTo(const LongText& t, std::ostream* os) { *os << t.window << "." << t.button << " " << t.box; }
+
+    class QtProgramLongText : public QtProgramWindows, public testing::WithParamInterface<LongText> { };
+
+    // A text longer than its box shows its first characters, as an edit
+    // control set by the program does: what the box shows after the click is
+    // what it shows scrolled to its start.
+    TEST_P(QtProgramLongText, BoxShowsTheTextFromItsFirstCharacter)
+    {
+        const LongText& t = GetParam();
+        reach(t.window);
+        click(t.window, t.button);
+        auto* box = qobject_cast<QLineEdit*>(live(t.window)->widgetNamed(t.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(text(box->text()), t.text);
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width() - 6)
+            << "the text fits its box, so it cannot show a scrolled start";
+        const QImage shown = snapshot(*box);
+        box->home(false);
+        EXPECT_TRUE(shown == snapshot(*box)) << "the box does not show the start of \"" << t.text << "\"";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Records, QtProgramLongText,
+        testing::ValuesIn([] {
+            const LongText records[] = {
+                { "", "Command112", "txt4", "-272C @ 26ATM C" },
+                { "", "Command60", "txt4", "81 C @ 28ATM" },
+                { "", "Command60", "txt5", "Sublimes at 613" },
+                { "", "Command71", "txt5", "184 C @ 35 atm" },
+                { "", "Command80", "txt1", "Praseodymium" },
+                { "", "Command21", "txt1", "Unnilquadium" },
+            };
+            std::vector<LongText> both;
+            for (const char* window : { "Form1", "Form2" })
+                for (LongText record : records) {
+                    record.window = window;
+                    both.push_back(record);
+                }
+            return both;
+        }()),
+        [](const testing::TestParamInfo<LongText>& info) {
+            return std::string(info.param.window) + "_" + info.param.button + "_" + info.param.box;
         });
 
     TEST_F(QtProgramWindows, TypedTextStaysUntilTheNextSelectionReplacesIt)
