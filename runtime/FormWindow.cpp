@@ -383,6 +383,20 @@ void FormWindow::showLoaded()
         move(centre(frameGeometry().size()));
     if (!m_focusOrder.empty())
         m_focusOrder.front()->setFocus(Qt::TabFocusReason);
+    // A window that stays off the taskbar is a utility window, which some
+    // window managers map without the keyboard; the user chose it, so it asks
+    // for the keyboard itself.
+    activateWindow();
+}
+
+void FormWindow::bringToFront()
+{
+    // Raising or activating a minimised window does not show it.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event)

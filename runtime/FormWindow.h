@@ -87,6 +87,9 @@ public:
     // Places the window by its start-up position, shows it and gives the
     // focus to the first control of the focus order.
     void showLoaded();
+    // Shows the window again when it is minimised, and brings it to the front
+    // with the keyboard.
+    void bringToFront();
     // The runtime no longer owns the window: a later close is no platform
     // close command any more.
     void detach() { m_detached = true; }

@@ -234,8 +234,7 @@ Status QtRuntime::show(ObjectId window)
         return forms::status::ended;
     if (instance->live) {
         // Already shown: it keeps its contents; it only comes to the front.
-        instance->live->raise();
-        instance->live->activateWindow();
+        instance->live->bringToFront();
         return forms::status::ok;
     }
     try {

@@ -6,11 +6,13 @@
 
 #include "app/Project.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QPointer>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -296,6 +298,49 @@ namespace {
         press("About", Qt::Key_Space);
         EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1"));
     }
+
+    // The window that has the keyboard: the key goes to its focused control,
+    // as a key the user types does.
+    std::string activeWindow()
+    {
+        const QWidget* active = QApplication::activeWindow();
+        return active ? text(active->objectName()) : std::string("(none)");
+    }
+
+    class QtProgramAboutKeyboard : public QtProgramWindows, public testing::WithParamInterface<const char*> { };
+
+    TEST_P(QtProgramAboutKeyboard, ChosenAboutWindowTakesTheKeyboardAndSpaceClosesIt)
+    {
+        const std::string about = GetParam();
+        reach(about);
+        const std::string main = about == "About" ? "Form1" : "Form2";
+        EXPECT_EQ(activeWindow(), about);
+        EXPECT_EQ(focusIn(about), "Command1");
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+        settle();
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre(main)) << "Space did not close " << about;
+        EXPECT_EQ(panelOf(main), empty) << "Space clicked the main window's element";
+    }
+
+    TEST_P(QtProgramAboutKeyboard, MinimisedAboutWindowIsShownAgainWhenChosen)
+    {
+        const std::string about = GetParam();
+        reach(about);
+        const std::string main = about == "About" ? "Form1" : "Form2";
+        live(about)->showMinimized();
+        live(main)->activateWindow();
+        settle();
+        ASSERT_TRUE(live(about)->isMinimized());
+        ASSERT_EQ(activeWindow(), main);
+        choose(main, "mAbout");
+        EXPECT_FALSE(live(about)->isMinimized());
+        EXPECT_TRUE(live(about)->isVisible());
+        EXPECT_EQ(activeWindow(), about);
+        EXPECT_EQ(focusIn(about), "Command1");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(BothAboutWindows, QtProgramAboutKeyboard, testing::Values("About", "Form3"),
+        [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
     class QtProgramAboutOutlives : public QtProgramWindows, public testing::WithParamInterface<bool> { };
 
