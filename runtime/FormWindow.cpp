@@ -366,21 +366,30 @@ void FormWindow::resizeEvent(QResizeEvent*)
     m_surface->setGeometry(0, menuHeight, width(), height() - menuHeight);
 }
 
+void FormWindow::placeCentred()
+{
+    // Without an owner, centre of owner is the centre of the screen too. A
+    // window larger than the screen keeps its title and menu bars on it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
+        std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
+}
+
 void FormWindow::showLoaded()
 {
-    // Without an owner, centre of owner is the centre of the screen too. The
-    // frame is known only once the window is shown, so the window is placed
-    // by its own size first and then by its frame's.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    auto centre = [&](QSize outer) {
-        return QPoint(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
-    };
-    if (screen)
-        move(centre(size()));
+    // The frame is known only once the window is shown, and under some window
+    // managers only after that, so the window is placed by its own size first
+    // and then by its frame's as soon as that is known.
+    placeCentred();
     show();
-    if (screen && frameGeometry().size() != size())
-        move(centre(frameGeometry().size()));
+    if (frameGeometry().size() != size())
+        placeCentred();
+    else
+        m_centreByFrame = true;
     if (!m_focusOrder.empty())
         m_focusOrder.front()->setFocus(Qt::TabFocusReason);
     // A window that stays off the taskbar is a utility window, which some
@@ -397,6 +406,15 @@ void FormWindow::bringToFront()
     show();
     raise();
     activateWindow();
+}
+
+void FormWindow::moveEvent(QMoveEvent*)
+{
+    // The window manager moves the window as it puts the frame around it.
+    if (m_centreByFrame && frameGeometry().size() != size()) {
+        m_centreByFrame = false;
+        placeCentred();
+    }
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event)

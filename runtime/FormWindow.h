@@ -96,6 +96,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void closeEvent(QCloseEvent*) override;
 
@@ -103,6 +104,7 @@ private:
     void buildControls();
     void buildMenu();
     void checkBindings() const;
+    void placeCentred();
 
     QtRuntime& m_runtime;
     std::size_t m_kind;
@@ -113,6 +115,9 @@ private:
     std::vector<QWidget*> m_focusOrder;
     FormButton* m_cancelButton = nullptr;
     bool m_detached = false;
+    // Shown before the window manager reported the frame: the window is
+    // centred again, once, when the frame becomes known.
+    bool m_centreByFrame = false;
 };
 
 } // namespace runtime
