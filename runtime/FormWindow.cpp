@@ -26,14 +26,26 @@ namespace {
     QLineF through(QPoint from, QPoint to) { return QLineF(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5)); }
     QRectF outline(QRect box) { return QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5); }
 
-    // A one-pixel ring just inside `box`, as four filled strips: they double
-    // exactly at a device pixel ratio of 2 and cost far less than lines.
-    void ring(QPainter& p, QRect box, QColor topLeft, QColor bottomRight)
+    // A one-pixel ring just inside `box`, `inset` rings further in, as four
+    // filled strips. The strips are laid on the device's own pixels, each as
+    // wide as one pixel rounded to whole device pixels, so that at fractional
+    // scale factors every side is equally wide instead of one or two device
+    // pixels as the edge happens to fall.
+    void ring(QPainter& p, QRect box, QColor topLeft, QColor bottomRight, int inset = 0)
     {
-        p.fillRect(QRect(box.left(), box.top(), box.width(), 1), topLeft);
-        p.fillRect(QRect(box.left(), box.top(), 1, box.height()), topLeft);
-        p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), bottomRight);
-        p.fillRect(QRect(box.right(), box.top(), 1, box.height()), bottomRight);
+        const QTransform toDevice = p.deviceTransform();
+        const int w = std::max(1, qRound(p.device()->devicePixelRatio()));
+        const QRectF exact = toDevice.mapRect(QRectF(box));
+        const QRect d = QRect(QPoint(qRound(exact.left()), qRound(exact.top())),
+            QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1))
+                            .adjusted(inset * w, inset * w, -inset * w, -inset * w);
+        p.save();
+        p.setWorldTransform(toDevice.inverted() * p.worldTransform());
+        p.fillRect(QRect(d.left(), d.top(), d.width(), w), topLeft);
+        p.fillRect(QRect(d.left(), d.top(), w, d.height()), topLeft);
+        p.fillRect(QRect(d.left(), d.bottom() - w + 1, d.width(), w), bottomRight);
+        p.fillRect(QRect(d.right() - w + 1, d.top(), w, d.height()), bottomRight);
+        p.restore();
     }
 
     // A classic two-pixel bevel: `outerTopLeft` and `outerBottomRight` on the
@@ -42,7 +54,7 @@ namespace {
         QColor innerBottomRight)
     {
         ring(p, r, outerTopLeft, outerBottomRight);
-        ring(p, r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
+        ring(p, r, innerTopLeft, innerBottomRight, 1);
     }
 
     // Screen readers meet the windows as frames and dialogs, painted labels
@@ -173,7 +185,7 @@ void FormButton::paintEvent(QPaintEvent* event)
     const bool down = isDown();
     if (down) {
         ring(p, r, darkShadow, darkShadow);
-        ring(p, r.adjusted(1, 1, -1, -1), shadow, shadow);
+        ring(p, r, shadow, shadow, 1);
     } else {
         bevel(p, r, highlight, darkShadow, light, shadow);
     }
