@@ -3,6 +3,7 @@
 #include "assets/Cursor.h"
 #include "assets/Gif.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 
 #include <algorithm>
@@ -126,21 +127,30 @@ const QImage& imageOf(const windows::Picture& picture)
 
 std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePixelRatio)
 {
-    const int factor = std::max(1, static_cast<int>(std::ceil(devicePixelRatio)));
+    const qreal scale = std::max<qreal>(1.0, devicePixelRatio);
     // Decoded once for each picture and scale: every load of a main window asks.
-    static std::map<std::pair<const void*, int>, std::optional<QCursor>> made;
-    const auto key = std::make_pair(static_cast<const void*>(picture.file), factor);
+    static std::map<std::pair<const void*, long>, std::optional<QCursor>> made;
+    const auto key = std::make_pair(static_cast<const void*>(picture.file), std::lround(scale * 100));
     if (const auto found = made.find(key); found != made.end())
         return found->second;
     auto& entry = made[key];
     const auto cursor = assets::decodeCursor(picture.bytes());
     if (!cursor)
         return entry;
-    QImage image(cursor->width, cursor->height, QImage::Format_ARGB32);
-    for (int y = 0; y < cursor->height; ++y)
-        for (int x = 0; x < cursor->width; ++x) {
+    // Each device pixel takes the colour of the cursor pixel its centre falls
+    // in: the arrow keeps its hard edges at any scale, whole or fractional,
+    // and comes out at the scaled size.
+    const int width = static_cast<int>(std::lround(cursor->width * scale));
+    const int height = static_cast<int>(std::lround(cursor->height * scale));
+    auto source = [scale](int device, int size) {
+        return std::min(size - 1, static_cast<int>(std::floor((device + 0.5) / scale)));
+    };
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             QRgb colour = qRgba(0, 0, 0, 0);
-            switch (cursor->pixels[static_cast<std::size_t>(y * cursor->width + x)]) {
+            const std::size_t at = static_cast<std::size_t>(source(y, cursor->height) * cursor->width + source(x, cursor->width));
+            switch (cursor->pixels[at]) {
             case assets::CursorPixel::Black: colour = qRgb(0, 0, 0); break;
             case assets::CursorPixel::White:
             case assets::CursorPixel::Invert: colour = qRgb(255, 255, 255); break;
@@ -148,11 +158,16 @@ std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePix
             }
             image.setPixel(x, y, colour);
         }
-    if (factor > 1)
-        image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(factor);
-    entry = QCursor(pixmap, cursor->hotspotX, cursor->hotspotY);
+    pixmap.setDevicePixelRatio(scale);
+    // The hotspot is the first device pixel of the cursor pixel it names. X11
+    // takes it in the picture's own pixels; Wayland in the window's, since it
+    // scales the picture by its ratio itself.
+    auto first = [scale](int pixel) { return std::max(0, static_cast<int>(std::ceil(pixel * scale - 0.5))); };
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        entry = QCursor(pixmap, cursor->hotspotX, cursor->hotspotY);
+    else
+        entry = QCursor(pixmap, first(cursor->hotspotX), first(cursor->hotspotY));
     return entry;
 }
 

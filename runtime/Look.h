@@ -38,8 +38,9 @@ namespace runtime {
 // A cursor file as a cursor. The platform cannot invert the screen under a
 // cursor, so inverting pixels show white, as the arrow's inside looks over
 // the usual light background.
-// At a device pixel ratio above 1 the cursor is scaled by whole pixels, so
-// its edges stay sharp.
+// At a device pixel ratio above 1 the cursor is scaled to the ratio without
+// blending, so its edges stay sharp, and its hotspot stays on the same spot of
+// the picture.
 [[nodiscard]] std::optional<QCursor> cursorOf(const windows::Picture&, qreal devicePixelRatio = 1.0);
 
 } // namespace runtime
