@@ -266,6 +266,8 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
         flags |= Qt::Tool;
     setWindowFlags(flags);
     setAccessibleName(qs(d.caption.empty() ? d.accessibleName : d.caption));
+    // Panels and window switchers show the program's own picture.
+    setWindowIcon(programIcon());
 
     m_surface = new Surface(d, this);
     if (d.mousePointer == windows::MousePointer::Custom)

@@ -2,6 +2,7 @@
 
 #include "assets/Cursor.h"
 #include "assets/Gif.h"
+#include "assets/Pictures.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -123,6 +124,20 @@ const QImage& imageOf(const windows::Picture& picture)
         }
     }
     return decoded.emplace(key, std::move(image)).first->second;
+}
+
+const QIcon& programIcon()
+{
+    static const QIcon icon = [] {
+        QIcon made;
+        for (const auto png : { assets::programIcon16, assets::programIcon32, assets::programIcon48 }) {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG"))
+                made.addPixmap(pixmap);
+        }
+        return made;
+    }();
+    return icon;
 }
 
 std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePixelRatio)

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPalette>
 #include <QRect>
@@ -35,6 +36,9 @@ namespace runtime {
 // The first frame of a GIF with its transparency; a null image when the
 // bytes are no GIF. Decoded once per picture.
 [[nodiscard]] const QImage& imageOf(const windows::Picture&);
+// The program's icon, in each size it is drawn in, for every window.
+[[nodiscard]] const QIcon& programIcon();
+
 // A cursor file as a cursor. The platform cannot invert the screen under a
 // cursor, so inverting pixels show white, as the arrow's inside looks over
 // the usual light background.

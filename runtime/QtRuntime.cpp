@@ -1,6 +1,7 @@
 #include "runtime/QtRuntime.h"
 
 #include "runtime/FormWindow.h"
+#include "runtime/Look.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -305,6 +306,8 @@ int run(int& argc, char** argv, std::span<const windows::WindowClass* const> tab
     QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Message boxes carry the program's icon as its windows do.
+    QApplication::setWindowIcon(programIcon());
     QtRuntime runtime(table);
     runtime.start();
     return runtime.exec();

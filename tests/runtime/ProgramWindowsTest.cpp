@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 
@@ -417,6 +418,23 @@ namespace {
         EXPECT_EQ(at(frame.topLeft()), at(centred))
             << "the window's frame " << frame.width() << "x" << frame.height() << " on a screen of " << area.width()
             << "x" << area.height();
+    }
+
+    TEST_P(QtProgramFrames, WindowCarriesTheProgramsIcon)
+    {
+        reach(GetParam().window);
+        runtime::FormWindow* w = live(GetParam().window);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        // What the platform puts on the window (_NET_WM_ICON on X11).
+        const QIcon icon = w->windowHandle()->icon();
+        for (const int size : { 16, 32, 48 }) {
+            const QString file = QStringLiteral(ZV_ICON_DIR "/%1x%1/zumo-vellacor.png").arg(size);
+            const QImage packaged = QImage(file).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(packaged.isNull()) << text(file);
+            const QImage carried = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_TRUE(carried == packaged) << "the " << size << " px icon is not the packaged one";
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P(AllFour, QtProgramFrames,
