@@ -95,9 +95,11 @@ namespace {
         p.fillRect(box, toQColor(windows::backColourOf(c), palette));
         p.save();
         p.setClipRect(box);
-        p.setFont(toQFont(c.font));
+        const CaptionLayout layout = captionLayoutOf(c);
+        p.setFont(layout.font);
         p.setPen(toQColor(windows::foreColourOf(c), palette));
-        p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, qs(c.caption));
+        // The label's own rectangle clips, not the lifted one drawText has.
+        p.drawText(box.translated(0, -layout.lift), captionFlags | Qt::TextDontClip, qs(c.caption));
         p.restore();
     }
 

@@ -5,6 +5,7 @@
 #include "assets/Pictures.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
@@ -38,20 +39,21 @@ namespace {
         const char* family;
         // Percent of the stored size. The Thai "UPC" faces draw their glyphs
         // small within a large em, leaving room for stacked marks in a line
-        // no taller than the size; Kinnari and Umpush fill their em, so they
+        // no taller than the size; Kinnari and Loma fill their em, so they
         // are made smaller to fit the same lines.
         int scale = 100;
     };
 
-    // Loma, Kinnari and Umpush carry Thai and Latin; Z003 is a chancery
-    // italic like the title's face; URW Gothic a round display face.
+    // Loma and Kinnari carry Thai and Latin (Loma also for CordiaUPC: Umpush
+    // draws the leading vowel of a word left of where the word starts); Z003 is a chancery italic like
+    // the title's face; URW Gothic a round display face.
     constexpr Substitute substitutes[] = {
         { "MS SystemEx", "Loma" },
         { "Tahoma", "Loma" },
         { "MS Sans Serif", "Loma" },
         { "Monotype Corsiva", "Z003" },
         { "JasmineUPC", "Kinnari", 58 },
-        { "CordiaUPC", "Umpush", 54 },
+        { "CordiaUPC", "Loma", 54 },
         { "Numskill", "URW Gothic" },
     };
 
@@ -101,6 +103,50 @@ QFont toQFont(const std::optional<windows::Font>& description)
     font.setUnderline(description->underline);
     font.setStrikeOut(description->strikethrough);
     return font;
+}
+
+CaptionLayout captionLayoutOf(const windows::Control& c)
+{
+    static std::map<const windows::Control*, CaptionLayout> fitted;
+    if (const auto found = fitted.find(&c); found != fitted.end())
+        return found->second;
+    const QSize box(px(c.width), px(c.height));
+    const QString caption = QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size()));
+    CaptionLayout layout { toQFont(c.font), 0 };
+    // Where the ink of the caption falls, drawn unclipped from the label's
+    // top left.
+    auto inkOf = [&](const QFont& font) {
+        constexpr int margin = 64;
+        QImage drawn(box + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRect(QPoint(margin, margin), box), captionFlags | Qt::TextDontClip, caption);
+        }
+        QRect ink;
+        for (int y = 0; y < drawn.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(line[x]) > 0x40)
+                    ink |= QRect(x, y, 1, 1);
+        }
+        return ink.translated(-margin, -margin);
+    };
+    // The substitutes keep room above their capitals for Thai marks, so
+    // their baseline lies lower than the named faces' and a descender can
+    // fall out of a label one line high: the caption then moves up into the
+    // empty room. What still does not fit is made smaller, a pixel at a time.
+    for (; layout.font.pixelSize() > 6; layout.font.setPixelSize(layout.font.pixelSize() - 1)) {
+        const QRect ink = inkOf(layout.font);
+        if (ink.isEmpty())
+            break;
+        layout.lift = std::clamp(ink.bottom() + 1 - box.height(), 0, std::max(0, ink.top()));
+        if (ink.left() >= 0 && ink.right() < box.width() && ink.bottom() - layout.lift < box.height())
+            break;
+    }
+    return fitted.emplace(&c, layout).first->second;
 }
 
 const QImage& imageOf(const windows::Picture& picture)

@@ -33,6 +33,16 @@ namespace runtime {
 [[nodiscard]] QFont defaultUserInterfaceFont();
 [[nodiscard]] QFont menuFont();
 
+// How a label draws its caption: from its top left, wrapped at words.
+inline constexpr int captionFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// A label's caption in its substitute face, lifted by `lift` pixels and at
+// most made smaller so that all its ink lies inside the label.
+struct CaptionLayout {
+    QFont font;
+    int lift = 0;
+};
+[[nodiscard]] CaptionLayout captionLayoutOf(const windows::Control& label);
+
 // The first frame of a GIF with its transparency; a null image when the
 // bytes are no GIF. Decoded once per picture.
 [[nodiscard]] const QImage& imageOf(const windows::Picture&);

@@ -5,11 +5,13 @@
 #include "RuntimeFixture.h"
 
 #include "app/Project.h"
+#include "runtime/Look.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QPointer>
 #include <QTest>
@@ -435,6 +437,64 @@ namespace {
             const QImage carried = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
             EXPECT_TRUE(carried == packaged) << "the " << size << " px icon is not the packaged one";
         }
+    }
+
+    // A label clips its caption to its rectangle, so a face that draws
+    // lower or wider than the stored box loses ink: each caption is drawn here
+    // as the label draws it but without the clip, and all its visible ink
+    // must lie inside the label, in a size near the described one.
+    TEST_P(QtProgramFrames, EveryLabelsTextLiesInsideItsLabel)
+    {
+        reach(GetParam().window);
+        const runtime::FormWindow* w = live(GetParam().window);
+        ASSERT_NE(w, nullptr);
+        constexpr int margin = 40;
+        const QImage surface = snapshot(*w->surface());
+        int labels = 0;
+        for (const windows::Control& c : w->description().controls) {
+            if (c.kind != windows::Kind::Label || c.caption.empty())
+                continue;
+            ++labels;
+            const runtime::CaptionLayout layout = runtime::captionLayoutOf(c);
+            const int described = runtime::toQFont(c.font).pixelSize();
+            EXPECT_GE(layout.font.pixelSize(), described - 2) << c.name << " is made much smaller to fit";
+            EXPECT_EQ(layout.font.family(), runtime::toQFont(c.font).family()) << c.name;
+            const QSize box(c.width / 15, c.height / 15);
+            QImage drawn(box + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            {
+                QPainter p(&drawn);
+                p.setFont(layout.font);
+                p.setPen(Qt::black);
+                p.drawText(QRect(QPoint(margin, margin - layout.lift), box),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                    QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size())));
+            }
+            QRect ink;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qAlpha(drawn.pixel(x, y)) > 0x40)
+                        ink |= QRect(x, y, 1, 1);
+            ink.translate(-margin, -margin);
+            // The window shows all of that ink: where the caption is drawn
+            // dark, the label shows no back colour, except under a button or
+            // text box that covers it.
+            const QPoint at(c.left / 15, c.top / 15);
+            const QColor back = runtime::toQColor(windows::backColourOf(c), w->surface()->palette());
+            int lost = 0;
+            for (int y = std::max(0, ink.top()); y <= std::min(ink.bottom(), box.height() - 1); ++y)
+                for (int x = std::max(0, ink.left()); x <= std::min(ink.right(), box.width() - 1); ++x)
+                    if (qAlpha(drawn.pixel(x + margin, y + margin)) == 255 && !w->surface()->childAt(at + QPoint(x, y))
+                        && pixel(surface, at + QPoint(x, y)) == back)
+                        ++lost;
+            EXPECT_EQ(lost, 0) << c.name << " \"" << c.caption << "\" shows less ink than it draws";
+            EXPECT_TRUE(QRect(QPoint(0, 0), box).contains(ink))
+                << c.name << " \"" << c.caption << "\" in " << text(QFontInfo(layout.font).family()) << " "
+                << layout.font.pixelSize() << " px lifted " << layout.lift << " draws ink over " << ink.left()
+                << ".." << ink.right() << " x " << ink.top() << ".." << ink.bottom() << " in a label of "
+                << box.width() << " x " << box.height();
+        }
+        EXPECT_GT(labels, 0);
     }
 
     INSTANTIATE_TEST_SUITE_P(AllFour, QtProgramFrames,
