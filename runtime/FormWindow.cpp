@@ -28,14 +28,26 @@ namespace {
     QLineF through(QPoint from, QPoint to) { return QLineF(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5)); }
     QRectF outline(QRect box) { return QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5); }
 
-    // A one-pixel ring just inside `box`, as four filled strips: they double
-    // exactly at a device pixel ratio of 2 and cost far less than lines.
-    void ring(QPainter& p, QRect box, QColor topLeft, QColor bottomRight)
+    // A one-pixel ring just inside `box`, `inset` rings further in, as four
+    // filled strips. The strips are laid on the device's own pixels, each as
+    // wide as one pixel rounded to whole device pixels, so that at fractional
+    // scale factors every side is equally wide instead of one or two device
+    // pixels as the edge happens to fall.
+    void ring(QPainter& p, QRect box, QColor topLeft, QColor bottomRight, int inset = 0)
     {
-        p.fillRect(QRect(box.left(), box.top(), box.width(), 1), topLeft);
-        p.fillRect(QRect(box.left(), box.top(), 1, box.height()), topLeft);
-        p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), bottomRight);
-        p.fillRect(QRect(box.right(), box.top(), 1, box.height()), bottomRight);
+        const QTransform toDevice = p.deviceTransform();
+        const int w = std::max(1, qRound(p.device()->devicePixelRatio()));
+        const QRectF exact = toDevice.mapRect(QRectF(box));
+        const QRect d = QRect(QPoint(qRound(exact.left()), qRound(exact.top())),
+            QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1))
+                            .adjusted(inset * w, inset * w, -inset * w, -inset * w);
+        p.save();
+        p.setWorldTransform(toDevice.inverted() * p.worldTransform());
+        p.fillRect(QRect(d.left(), d.top(), d.width(), w), topLeft);
+        p.fillRect(QRect(d.left(), d.top(), w, d.height()), topLeft);
+        p.fillRect(QRect(d.left(), d.bottom() - w + 1, d.width(), w), bottomRight);
+        p.fillRect(QRect(d.right() - w + 1, d.top(), w, d.height()), bottomRight);
+        p.restore();
     }
 
     // A classic two-pixel bevel: `outerTopLeft` and `outerBottomRight` on the
@@ -44,7 +56,7 @@ namespace {
         QColor innerBottomRight)
     {
         ring(p, r, outerTopLeft, outerBottomRight);
-        ring(p, r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
+        ring(p, r, innerTopLeft, innerBottomRight, 1);
     }
 
     // Screen readers meet the windows as frames and dialogs, painted labels
@@ -85,9 +97,11 @@ namespace {
         p.fillRect(box, toQColor(windows::backColourOf(c), palette));
         p.save();
         p.setClipRect(box);
-        p.setFont(toQFont(c.font));
+        const CaptionLayout layout = captionLayoutOf(c);
+        p.setFont(layout.font);
         p.setPen(toQColor(windows::foreColourOf(c), palette));
-        p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, qs(c.caption));
+        // The label's own rectangle clips, not the lifted one drawText has.
+        p.drawText(box.translated(0, -layout.lift), captionFlags | Qt::TextDontClip, qs(c.caption));
         p.restore();
     }
 
@@ -175,7 +189,7 @@ void FormButton::paintEvent(QPaintEvent* event)
     const bool down = isDown();
     if (down) {
         ring(p, r, darkShadow, darkShadow);
-        ring(p, r.adjusted(1, 1, -1, -1), shadow, shadow);
+        ring(p, r, shadow, shadow, 1);
     } else {
         bevel(p, r, highlight, darkShadow, light, shadow);
     }
@@ -285,6 +299,8 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
         flags |= Qt::Tool;
     setWindowFlags(flags);
     setAccessibleName(qs(d.caption.empty() ? d.accessibleName : d.caption));
+    // Panels and window switchers show the program's own picture.
+    setWindowIcon(programIcon());
 
     m_surface = new Surface(d, this);
     if (d.mousePointer == windows::MousePointer::Custom)
@@ -398,23 +414,55 @@ void FormWindow::resizeEvent(QResizeEvent*)
     m_surface->setGeometry(0, menuHeight, width(), height() - menuHeight);
 }
 
+void FormWindow::placeCentred()
+{
+    // Without an owner, centre of owner is the centre of the screen too. A
+    // window larger than the screen keeps its title and menu bars on it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
+        std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
+}
+
 void FormWindow::showLoaded()
 {
-    // Without an owner, centre of owner is the centre of the screen too. The
-    // frame is known only once the window is shown, so the window is placed
-    // by its own size first and then by its frame's.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    auto centre = [&](QSize outer) {
-        return QPoint(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
-    };
-    if (screen)
-        move(centre(size()));
+    // The frame is known only once the window is shown, and under some window
+    // managers only after that, so the window is placed by its own size first
+    // and then by its frame's as soon as that is known.
+    placeCentred();
     show();
-    if (screen && frameGeometry().size() != size())
-        move(centre(frameGeometry().size()));
+    if (frameGeometry().size() != size())
+        placeCentred();
+    else
+        m_centreByFrame = true;
     if (!m_focusOrder.empty())
         m_focusOrder.front()->setFocus(Qt::TabFocusReason);
+    // A window that stays off the taskbar is a utility window, which some
+    // window managers map without the keyboard; the user chose it, so it asks
+    // for the keyboard itself.
+    activateWindow();
+}
+
+void FormWindow::bringToFront()
+{
+    // Raising or activating a minimised window does not show it.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void FormWindow::moveEvent(QMoveEvent*)
+{
+    // The window manager moves the window as it puts the frame around it.
+    if (m_centreByFrame && frameGeometry().size() != size()) {
+        m_centreByFrame = false;
+        placeCentred();
+    }
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event)

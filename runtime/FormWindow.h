@@ -87,12 +87,16 @@ public:
     // Places the window by its start-up position, shows it and gives the
     // focus to the first control of the focus order.
     void showLoaded();
+    // Shows the window again when it is minimised, and brings it to the front
+    // with the keyboard.
+    void bringToFront();
     // The runtime no longer owns the window: a later close is no platform
     // close command any more.
     void detach() { m_detached = true; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void closeEvent(QCloseEvent*) override;
 
@@ -100,6 +104,7 @@ private:
     void buildControls();
     void buildMenu();
     void checkBindings() const;
+    void placeCentred();
 
     QtRuntime& m_runtime;
     std::size_t m_kind;
@@ -110,6 +115,9 @@ private:
     std::vector<QWidget*> m_focusOrder;
     FormButton* m_cancelButton = nullptr;
     bool m_detached = false;
+    // Shown before the window manager reported the frame: the window is
+    // centred again, once, when the frame becomes known.
+    bool m_centreByFrame = false;
 };
 
 } // namespace runtime

@@ -2,8 +2,11 @@
 
 #include "assets/Cursor.h"
 #include "assets/Gif.h"
+#include "assets/Pictures.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
@@ -38,22 +41,24 @@ namespace {
         const char* family;
         // Percent of the stored size. The Thai "UPC" faces draw their glyphs
         // small within a large em, leaving room for stacked marks in a line
-        // no taller than the size; Kinnari and Umpush fill their em, so they
+        // no taller than the size; Kinnari and Loma fill their em, so they
         // are made smaller to fit the same lines.
         int scale = 100;
         // The Debian package that installs the family.
         const char* package = nullptr;
     };
 
-    // Loma, Kinnari and Umpush carry Thai and Latin; Z003 is a chancery
-    // italic like the title's face; URW Gothic a round display face.
+    // Loma and Kinnari carry Thai and Latin (Loma also for CordiaUPC: the
+    // TLWG face shaped like it, Umpush, draws the leading vowel of a word left
+    // of where the word starts); Z003 is a chancery italic like the title's
+    // face; URW Gothic a round display face.
     constexpr Substitute substitutes[] = {
         { "MS SystemEx", "Loma", 100, "fonts-tlwg-loma" },
         { "Tahoma", "Loma", 100, "fonts-tlwg-loma" },
         { "MS Sans Serif", "Loma", 100, "fonts-tlwg-loma" },
         { "Monotype Corsiva", "Z003", 100, "fonts-urw-base35" },
         { "JasmineUPC", "Kinnari", 58, "fonts-tlwg-kinnari" },
-        { "CordiaUPC", "Umpush", 54, "fonts-tlwg-umpush" },
+        { "CordiaUPC", "Loma", 54, "fonts-tlwg-loma" },
         { "Numskill", "URW Gothic", 100, "fonts-urw-base35" },
     };
 
@@ -121,6 +126,50 @@ QFont toQFont(const std::optional<windows::Font>& description)
     return font;
 }
 
+CaptionLayout captionLayoutOf(const windows::Control& c)
+{
+    static std::map<const windows::Control*, CaptionLayout> fitted;
+    if (const auto found = fitted.find(&c); found != fitted.end())
+        return found->second;
+    const QSize box(px(c.width), px(c.height));
+    const QString caption = QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size()));
+    CaptionLayout layout { toQFont(c.font), 0 };
+    // Where the ink of the caption falls, drawn unclipped from the label's
+    // top left.
+    auto inkOf = [&](const QFont& font) {
+        constexpr int margin = 64;
+        QImage drawn(box + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRect(QPoint(margin, margin), box), captionFlags | Qt::TextDontClip, caption);
+        }
+        QRect ink;
+        for (int y = 0; y < drawn.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(line[x]) > 0x40)
+                    ink |= QRect(x, y, 1, 1);
+        }
+        return ink.translated(-margin, -margin);
+    };
+    // The substitutes keep room above their capitals for Thai marks, so
+    // their baseline lies lower than the named faces' and a descender can
+    // fall out of a label one line high: the caption then moves up into the
+    // empty room. What still does not fit is made smaller, a pixel at a time.
+    for (; layout.font.pixelSize() > 6; layout.font.setPixelSize(layout.font.pixelSize() - 1)) {
+        const QRect ink = inkOf(layout.font);
+        if (ink.isEmpty())
+            break;
+        layout.lift = std::clamp(ink.bottom() + 1 - box.height(), 0, std::max(0, ink.top()));
+        if (ink.left() >= 0 && ink.right() < box.width() && ink.bottom() - layout.lift < box.height())
+            break;
+    }
+    return fitted.emplace(&c, layout).first->second;
+}
+
 const QImage& imageOf(const windows::Picture& picture)
 {
     static std::map<const void*, QImage> decoded;
@@ -144,23 +193,46 @@ const QImage& imageOf(const windows::Picture& picture)
     return decoded.emplace(key, std::move(image)).first->second;
 }
 
+const QIcon& programIcon()
+{
+    static const QIcon icon = [] {
+        QIcon made;
+        for (const auto png : { assets::programIcon16, assets::programIcon32, assets::programIcon48 }) {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG"))
+                made.addPixmap(pixmap);
+        }
+        return made;
+    }();
+    return icon;
+}
+
 std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePixelRatio)
 {
-    const int factor = std::max(1, static_cast<int>(std::ceil(devicePixelRatio)));
+    const qreal scale = std::max<qreal>(1.0, devicePixelRatio);
     // Decoded once for each picture and scale: every load of a main window asks.
-    static std::map<std::pair<const void*, int>, std::optional<QCursor>> made;
-    const auto key = std::make_pair(static_cast<const void*>(picture.file), factor);
+    static std::map<std::pair<const void*, long>, std::optional<QCursor>> made;
+    const auto key = std::make_pair(static_cast<const void*>(picture.file), std::lround(scale * 100));
     if (const auto found = made.find(key); found != made.end())
         return found->second;
     auto& entry = made[key];
     const auto cursor = assets::decodeCursor(picture.bytes());
     if (!cursor)
         return entry;
-    QImage image(cursor->width, cursor->height, QImage::Format_ARGB32);
-    for (int y = 0; y < cursor->height; ++y)
-        for (int x = 0; x < cursor->width; ++x) {
+    // Each device pixel takes the colour of the cursor pixel its centre falls
+    // in: the arrow keeps its hard edges at any scale, whole or fractional,
+    // and comes out at the scaled size.
+    const int width = static_cast<int>(std::lround(cursor->width * scale));
+    const int height = static_cast<int>(std::lround(cursor->height * scale));
+    auto source = [scale](int device, int size) {
+        return std::min(size - 1, static_cast<int>(std::floor((device + 0.5) / scale)));
+    };
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             QRgb colour = qRgba(0, 0, 0, 0);
-            switch (cursor->pixels[static_cast<std::size_t>(y * cursor->width + x)]) {
+            const std::size_t at = static_cast<std::size_t>(source(y, cursor->height) * cursor->width + source(x, cursor->width));
+            switch (cursor->pixels[at]) {
             case assets::CursorPixel::Black: colour = qRgb(0, 0, 0); break;
             case assets::CursorPixel::White:
             case assets::CursorPixel::Invert: colour = qRgb(255, 255, 255); break;
@@ -168,11 +240,16 @@ std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePix
             }
             image.setPixel(x, y, colour);
         }
-    if (factor > 1)
-        image = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(factor);
-    entry = QCursor(pixmap, cursor->hotspotX, cursor->hotspotY);
+    pixmap.setDevicePixelRatio(scale);
+    // The hotspot is the first device pixel of the cursor pixel it names. X11
+    // takes it in the picture's own pixels; Wayland in the window's, since it
+    // scales the picture by its ratio itself.
+    auto first = [scale](int pixel) { return std::max(0, static_cast<int>(std::ceil(pixel * scale - 0.5))); };
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        entry = QCursor(pixmap, cursor->hotspotX, cursor->hotspotY);
+    else
+        entry = QCursor(pixmap, first(cursor->hotspotX), first(cursor->hotspotY));
     return entry;
 }
 

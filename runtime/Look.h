@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPalette>
 #include <QRect>
@@ -41,14 +42,28 @@ struct MissingFont {
 [[nodiscard]] QFont defaultUserInterfaceFont();
 [[nodiscard]] QFont menuFont();
 
+// How a label draws its caption: from its top left, wrapped at words.
+inline constexpr int captionFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// A label's caption in its substitute face, lifted by `lift` pixels and at
+// most made smaller so that all its ink lies inside the label.
+struct CaptionLayout {
+    QFont font;
+    int lift = 0;
+};
+[[nodiscard]] CaptionLayout captionLayoutOf(const windows::Control& label);
+
 // The first frame of a GIF with its transparency; a null image when the
 // bytes are no GIF. Decoded once per picture.
 [[nodiscard]] const QImage& imageOf(const windows::Picture&);
+// The program's icon, in each size it is drawn in, for every window.
+[[nodiscard]] const QIcon& programIcon();
+
 // A cursor file as a cursor. The platform cannot invert the screen under a
 // cursor, so inverting pixels show white, as the arrow's inside looks over
 // the usual light background.
-// At a device pixel ratio above 1 the cursor is scaled by whole pixels, so
-// its edges stay sharp.
+// At a device pixel ratio above 1 the cursor is scaled to the ratio without
+// blending, so its edges stay sharp, and its hotspot stays on the same spot of
+// the picture.
 [[nodiscard]] std::optional<QCursor> cursorOf(const windows::Picture&, qreal devicePixelRatio = 1.0);
 
 } // namespace runtime

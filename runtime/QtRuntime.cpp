@@ -263,8 +263,7 @@ Status QtRuntime::show(ObjectId window)
         return forms::status::ended;
     if (instance->live) {
         // Already shown: it keeps its contents; it only comes to the front.
-        instance->live->raise();
-        instance->live->activateWindow();
+        instance->live->bringToFront();
         return forms::status::ok;
     }
     try {
@@ -304,6 +303,10 @@ Status QtRuntime::setText(ObjectId textBox, std::string_view text)
     if (!box)
         return forms::status::wrongInterface;
     box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // A text the program sets shows from its first character, as an edit
+    // control's does; the caret at its end would scroll a long one out of the
+    // box's start.
+    box->setCursorPosition(0);
     return forms::status::ok;
 }
 
@@ -521,6 +524,8 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
     QApplication::setStyle(QStringLiteral("Fusion"));
     // The descriptions place every control for text read left to right.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // Message boxes carry the program's icon as its windows do.
+    QApplication::setWindowIcon(programIcon());
     // Without these faces Thai shows as boxes and captions are cut; the
     // windows still open.
     for (const MissingFont& font : missingFonts())

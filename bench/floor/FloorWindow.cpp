@@ -52,7 +52,6 @@ namespace {
             family = QStringLiteral("Kinnari");
             scale = 0.58;
         } else if (f->face == "CordiaUPC") {
-            family = QStringLiteral("Umpush");
             scale = 0.54;
         } else if (f->face == "Numskill") {
             family = QStringLiteral("URW Gothic");

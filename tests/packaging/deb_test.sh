@@ -80,7 +80,7 @@ contents() {
     depends=$(dpkg-deb -f "$deb" Depends)
     names=$(tr ',|' '\n' <<<"$depends" | awk '{print $1}')
     for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 \
-        fonts-tlwg-loma fonts-tlwg-kinnari fonts-tlwg-umpush fonts-urw-base35; do
+        fonts-tlwg-loma fonts-tlwg-kinnari fonts-urw-base35; do
         if ! grep -qxF "$needed" <<<"$names"; then
             echo "FAIL: Depends lacks $needed: '$depends'"
             status=1

@@ -215,7 +215,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(EveryFaceTheWindowsName, QtRuntimeFonts,
         testing::Values(FaceCase { "MS SystemEx", "Loma" }, FaceCase { "Tahoma", "Loma" },
             FaceCase { "MS Sans Serif", "Loma" }, FaceCase { "Monotype Corsiva", "Z003" },
-            FaceCase { "JasmineUPC", "Kinnari" }, FaceCase { "CordiaUPC", "Umpush" },
+            FaceCase { "JasmineUPC", "Kinnari" }, FaceCase { "CordiaUPC", "Loma" },
             FaceCase { "Numskill", "URW Gothic" }),
         [](const testing::TestParamInfo<FaceCase>& info) {
             std::string name;

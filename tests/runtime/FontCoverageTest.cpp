@@ -27,7 +27,7 @@ namespace {
         { "MS Sans Serif", "Loma" },
         { "Monotype Corsiva", "Z003" },
         { "JasmineUPC", "Kinnari" },
-        { "CordiaUPC", "Umpush" },
+        { "CordiaUPC", "Loma" },
         { "Numskill", "URW Gothic" },
         { "", "Loma" },
     };

@@ -5,11 +5,17 @@
 #include "RuntimeFixture.h"
 
 #include "app/Project.h"
+#include "runtime/Look.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QPointer>
+#include <QTest>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 
@@ -75,6 +81,57 @@ namespace {
             Selection { "Form2", "Command112", { "Helium", "2", "4.0026", "-272C @ 26ATM C", "-268.6 C" } }),
         [](const testing::TestParamInfo<Selection>& info) {
             return std::string(info.param.window) + "_" + info.param.button;
+        });
+
+    struct LongText {
+        const char* window;
+        const char* button;
+        const char* box;
+        const char* text;
+    };
+
+    void PrintTo(const LongText& t, std::ostream* os) { *os << t.window << "." << t.button << " " << t.box; }
+
+    class QtProgramLongText : public QtProgramWindows, public testing::WithParamInterface<LongText> { };
+
+    // A text longer than its box shows its first characters, as an edit
+    // control set by the program does: what the box shows after the click is
+    // what it shows scrolled to its start.
+    TEST_P(QtProgramLongText, BoxShowsTheTextFromItsFirstCharacter)
+    {
+        const LongText& t = GetParam();
+        reach(t.window);
+        click(t.window, t.button);
+        auto* box = qobject_cast<QLineEdit*>(live(t.window)->widgetNamed(t.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(text(box->text()), t.text);
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width() - 6)
+            << "the text fits its box, so it cannot show a scrolled start";
+        const QImage shown = snapshot(*box);
+        box->home(false);
+        EXPECT_TRUE(shown == snapshot(*box)) << "the box does not show the start of \"" << t.text << "\"";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Records, QtProgramLongText,
+        testing::ValuesIn([] {
+            const LongText records[] = {
+                { "", "Command112", "txt4", "-272C @ 26ATM C" },
+                { "", "Command60", "txt4", "81 C @ 28ATM" },
+                { "", "Command60", "txt5", "Sublimes at 613" },
+                { "", "Command71", "txt5", "184 C @ 35 atm" },
+                { "", "Command80", "txt1", "Praseodymium" },
+                { "", "Command21", "txt1", "Unnilquadium" },
+            };
+            std::vector<LongText> both;
+            for (const char* window : { "Form1", "Form2" })
+                for (LongText record : records) {
+                    record.window = window;
+                    both.push_back(record);
+                }
+            return both;
+        }()),
+        [](const testing::TestParamInfo<LongText>& info) {
+            return std::string(info.param.window) + "_" + info.param.button + "_" + info.param.box;
         });
 
     TEST_F(QtProgramWindows, TypedTextStaysUntilTheNextSelectionReplacesIt)
@@ -245,6 +302,49 @@ namespace {
         EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1"));
     }
 
+    // The window that has the keyboard: the key goes to its focused control,
+    // as a key the user types does.
+    std::string activeWindow()
+    {
+        const QWidget* active = QApplication::activeWindow();
+        return active ? text(active->objectName()) : std::string("(none)");
+    }
+
+    class QtProgramAboutKeyboard : public QtProgramWindows, public testing::WithParamInterface<const char*> { };
+
+    TEST_P(QtProgramAboutKeyboard, ChosenAboutWindowTakesTheKeyboardAndSpaceClosesIt)
+    {
+        const std::string about = GetParam();
+        reach(about);
+        const std::string main = about == "About" ? "Form1" : "Form2";
+        EXPECT_EQ(activeWindow(), about);
+        EXPECT_EQ(focusIn(about), "Command1");
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+        settle();
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre(main)) << "Space did not close " << about;
+        EXPECT_EQ(panelOf(main), empty) << "Space clicked the main window's element";
+    }
+
+    TEST_P(QtProgramAboutKeyboard, MinimisedAboutWindowIsShownAgainWhenChosen)
+    {
+        const std::string about = GetParam();
+        reach(about);
+        const std::string main = about == "About" ? "Form1" : "Form2";
+        live(about)->showMinimized();
+        live(main)->activateWindow();
+        settle();
+        ASSERT_TRUE(live(about)->isMinimized());
+        ASSERT_EQ(activeWindow(), main);
+        choose(main, "mAbout");
+        EXPECT_FALSE(live(about)->isMinimized());
+        EXPECT_TRUE(live(about)->isVisible());
+        EXPECT_EQ(activeWindow(), about);
+        EXPECT_EQ(focusIn(about), "Command1");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(BothAboutWindows, QtProgramAboutKeyboard, testing::Values("About", "Form3"),
+        [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
     class QtProgramAboutOutlives : public QtProgramWindows, public testing::WithParamInterface<bool> { };
 
     TEST_P(QtProgramAboutOutlives, TheClosedMainWindowAndEndsTheProgramWhenClosed)
@@ -320,6 +420,81 @@ namespace {
         EXPECT_EQ(at(frame.topLeft()), at(centred))
             << "the window's frame " << frame.width() << "x" << frame.height() << " on a screen of " << area.width()
             << "x" << area.height();
+    }
+
+    TEST_P(QtProgramFrames, WindowCarriesTheProgramsIcon)
+    {
+        reach(GetParam().window);
+        runtime::FormWindow* w = live(GetParam().window);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        // What the platform puts on the window (_NET_WM_ICON on X11).
+        const QIcon icon = w->windowHandle()->icon();
+        for (const int size : { 16, 32, 48 }) {
+            const QString file = QStringLiteral(ZV_ICON_DIR "/%1x%1/zumo-vellacor.png").arg(size);
+            const QImage packaged = QImage(file).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(packaged.isNull()) << text(file);
+            const QImage carried = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_TRUE(carried == packaged) << "the " << size << " px icon is not the packaged one";
+        }
+    }
+
+    // A label clips its caption to its rectangle, so a face that draws
+    // lower or wider than the stored box loses ink: each caption is drawn here
+    // as the label draws it but without the clip, and all its visible ink
+    // must lie inside the label, in a size near the described one.
+    TEST_P(QtProgramFrames, EveryLabelsTextLiesInsideItsLabel)
+    {
+        reach(GetParam().window);
+        const runtime::FormWindow* w = live(GetParam().window);
+        ASSERT_NE(w, nullptr);
+        constexpr int margin = 40;
+        const QImage surface = snapshot(*w->surface());
+        int labels = 0;
+        for (const windows::Control& c : w->description().controls) {
+            if (c.kind != windows::Kind::Label || c.caption.empty())
+                continue;
+            ++labels;
+            const runtime::CaptionLayout layout = runtime::captionLayoutOf(c);
+            const int described = runtime::toQFont(c.font).pixelSize();
+            EXPECT_GE(layout.font.pixelSize(), described - 2) << c.name << " is made much smaller to fit";
+            EXPECT_EQ(layout.font.family(), runtime::toQFont(c.font).family()) << c.name;
+            const QSize box(c.width / 15, c.height / 15);
+            QImage drawn(box + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            {
+                QPainter p(&drawn);
+                p.setFont(layout.font);
+                p.setPen(Qt::black);
+                p.drawText(QRect(QPoint(margin, margin - layout.lift), box),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                    QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size())));
+            }
+            QRect ink;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qAlpha(drawn.pixel(x, y)) > 0x40)
+                        ink |= QRect(x, y, 1, 1);
+            ink.translate(-margin, -margin);
+            // The window shows all of that ink: where the caption is drawn
+            // dark, the label shows no back colour, except under a button or
+            // text box that covers it.
+            const QPoint at(c.left / 15, c.top / 15);
+            const QColor back = runtime::toQColor(windows::backColourOf(c), w->surface()->palette());
+            int lost = 0;
+            for (int y = std::max(0, ink.top()); y <= std::min(ink.bottom(), box.height() - 1); ++y)
+                for (int x = std::max(0, ink.left()); x <= std::min(ink.right(), box.width() - 1); ++x)
+                    if (qAlpha(drawn.pixel(x + margin, y + margin)) == 255 && !w->surface()->childAt(at + QPoint(x, y))
+                        && pixel(surface, at + QPoint(x, y)) == back)
+                        ++lost;
+            EXPECT_EQ(lost, 0) << c.name << " \"" << c.caption << "\" shows less ink than it draws";
+            EXPECT_TRUE(QRect(QPoint(0, 0), box).contains(ink))
+                << c.name << " \"" << c.caption << "\" in " << text(QFontInfo(layout.font).family()) << " "
+                << layout.font.pixelSize() << " px lifted " << layout.lift << " draws ink over " << ink.left()
+                << ".." << ink.right() << " x " << ink.top() << ".." << ink.bottom() << " in a label of "
+                << box.width() << " x " << box.height();
+        }
+        EXPECT_GT(labels, 0);
     }
 
     INSTANTIATE_TEST_SUITE_P(AllFour, QtProgramFrames,
