@@ -48,6 +48,7 @@ FORM1_FE = (336, 256, 33, 33)
 FORM1_THAI = (8, 40, 73, 25)
 FORM1_TXT1 = (168, 88, 97, 25)
 FORM1_EMPTY = (300, 540)
+FORM1_EXIT = (608, 528, 121, 25)
 FORM2_EXIT = (600, 520, 121, 25)
 
 # Every wait is bounded; a sanitizer build starts slowly.
@@ -507,8 +508,10 @@ def switch_to_thai(session, form1, geometry, menu):
     return main_window(session, FORM2_CLIENT, replacing=form1)
 
 
-def exit_button(session, form2, geometry, menu):
-    session.click(form2, *centre((geometry[0], geometry[1] + menu), FORM2_EXIT))
+def exit_button(session, main, geometry, menu):
+    """Ends the program with the main window's Exit button."""
+    exit_box = FORM1_EXIT if geometry[2:] == (FORM1_CLIENT[0], FORM1_CLIENT[1] + menu) else FORM2_EXIT
+    session.click(main, *centre((geometry[0], geometry[1] + menu), exit_box))
     status = session.wait_for_exit()
     expect(status == 0, "the program ended with status %d" % status)
 
@@ -617,9 +620,7 @@ def icons(session):
         for size, rows in found:
             icons_test.check_picture("%s's %dx%d icon" % (title, size, size), size, rows)
     expect(not icons_test.failures, "; ".join(icons_test.failures))
-    session.key("alt+f", "x")
-    status = session.wait_for_exit()
-    expect(status == 0, "the program ended with status %d" % status)
+    exit_button(session, form1, geometry, menu)
 
 
 def closing(session):
