@@ -2,16 +2,29 @@
 """Drives the built program from outside, as a user would, and checks what
 the screen shows.
 
-The program runs under an X server of its own (Xvfb, no window manager, so
-every window is exactly its own size and nothing decorates or moves it). Input
-comes from xdotool as real pointer and key events; windows are found and
-measured with xdotool and xwininfo, titles read with xprop, and pixels read
-from `xwd -root` screenshots, which this script decodes itself.
+The program runs under an X server of its own (Xvfb), either bare, where
+every window is exactly its own size and nothing decorates or moves it, or
+with openbox, a window manager started by the test on that server with a
+configuration of the test's own, which frames, places, activates and closes
+windows as a desktop does. Input comes from xdotool as real pointer and key
+events; windows are found and measured with xdotool and xwininfo, titles and
+window manager properties read with xprop, and pixels read from `xwd -root`
+screenshots, which this script decodes itself.
 
-Usage: e2e_test.py PROGRAM SCENARIO, where SCENARIO is
+Usage: e2e_test.py PROGRAM SCENARIO SERVER, where SERVER is bare or openbox
+and SCENARIO is
   tour      start, select an element, open About twice, switch to Thai and
             leave with the Exit button;
-  keyboard  leave with Alt+F, X: the File menu's access key and Exit's.
+  keyboard  leave with Alt+F, X: the File menu's access key and Exit's;
+  about     About and Form3 take the keyboard when chosen, so that Space
+            presses their OK; under openbox, a minimised one comes back;
+  centre    Form1, About, Form2 and Form3 open at the centre of the work
+            area, by their frames under openbox;
+  icon      Form1 and About carry the program's icon (_NET_WM_ICON);
+  close     (openbox only) Alt+F4 unloads a window as the program defines;
+  small     on a 640 x 480 screen Form1 opens with its title bar and menu
+            bar on the screen, and its File menu works;
+  scaled    the same at a scale factor of 1.5 on 1024 x 768.
 
 The height of the menu bar depends on the menu font, so it is measured: the
 window's height less the client height of the description, cross-checked with
@@ -158,8 +171,9 @@ class Session:
     """An X server of its own, optionally a window manager on it, the
     program, and the ending of all three however the test ends."""
 
-    def __init__(self, program, server, screen=SCREEN):
+    def __init__(self, program, server, screen=SCREEN, app_env=None):
         self.program = program
+        self.app_env = app_env or {}
         self.managed = server == "openbox"
         self.screen_size = screen
         self.helpers = []  # Started in this order, ended in the reverse one.
@@ -191,7 +205,7 @@ class Session:
             self.start_openbox()
         # A sanitizer build must not fail on a leak inside a system library.
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        app_env = dict(env, QT_QPA_PLATFORM="xcb")
+        app_env = dict(env, QT_QPA_PLATFORM="xcb", **self.app_env)
         app_env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
         with open(os.path.join(self.tmp, "program.log"), "wb") as log:
             self.app = subprocess.Popen([self.program], env=app_env, stdout=subprocess.DEVNULL, stderr=log,
@@ -649,8 +663,9 @@ def closing(session):
 
 
 def small_screen(session):
-    """On a screen smaller than Form1 the window opens with its title bar
-    and menu bar on the screen, and its File menu can be used."""
+    """On a screen smaller than Form1 (or one that a scale factor makes
+    larger than the screen) the window opens with its title bar and menu
+    bar on the screen, and its File menu can be used."""
     area = session.area()
     wid, geometry = the_only(wait_for("a window", session.windows), "main")
     outer = session.outer(wid, geometry)
@@ -676,7 +691,10 @@ SCENARIOS = {
     "icon": (icons, ("bare", "openbox"), SCREEN),
     "close": (closing, ("openbox",), SCREEN),
     "small": (small_screen, ("bare", "openbox"), SMALL_SCREEN),
+    "scaled": (small_screen, ("bare", "openbox"), SCREEN),
 }
+# Settings of the program's environment that a scenario needs.
+SCENARIO_ENV = {"scaled": {"QT_SCALE_FACTOR": "1.5"}}
 SERVER_TOOLS = {"bare": ("Xvfb",), "openbox": ("Xvfb", "openbox")}
 
 
@@ -691,7 +709,7 @@ def main():
             print("FAILED: %s is missing (tools/setup-packages --tests installs it)" % tool, file=sys.stderr)
             return 1
     try:
-        with Session(sys.argv[1], server, screen) as session:
+        with Session(sys.argv[1], server, screen, SCENARIO_ENV.get(sys.argv[2])) as session:
             scenario(session)
     except (Failure, subprocess.TimeoutExpired) as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
