@@ -33,7 +33,6 @@ end, or the window colour #00C0C0 on Form2).
 """
 
 import codecs
-import ctypes
 import os
 import select
 import signal
@@ -44,6 +43,12 @@ import sys
 import tempfile
 import time
 import unicodedata
+
+# The screen-reader suite's way of starting helpers that die with the test
+# and of ending their process groups.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+from a11y_test import _die_with_parent as die_with_parent  # noqa: E402
+from a11y_test import _end_group  # noqa: E402
 
 SCREEN = (1024, 768)
 # Smaller than Form1 with its menu bar and frame.
@@ -80,33 +85,8 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 """
 
-_LIBC = ctypes.CDLL(None, use_errno=True)
-_PR_SET_PDEATHSIG = 1
-
-
 class Failure(Exception):
     pass
-
-
-def die_with_parent():
-    """Runs in each child before it starts: should the test be killed
-    outright (a ctest time-out), the kernel ends the child too."""
-    _LIBC.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def end_group(proc):
-    """Ends the process group that proc leads (it was started as a session
-    of its own), SIGTERM first, and reaps proc."""
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(proc.pid, sig)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(5)
-            return
-        except subprocess.TimeoutExpired:
-            continue
 
 
 def cardinals(env, prop, wid=None):
@@ -214,7 +194,7 @@ class Session:
     def __exit__(self, *exc):
         for proc in [self.app] + self.helpers[::-1]:
             if proc is not None:
-                end_group(proc)
+                _end_group(proc, signal.SIGTERM)
         if exc[0] is not None:
             for name in ("program.log", "helpers.log"):
                 log = os.path.join(self.tmp, name)
