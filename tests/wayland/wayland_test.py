@@ -15,7 +15,10 @@ named alone.
 Checked: the English main window and its panel, its About window opened
 from the menu and closed with OK, the switch to Thai, the Thai window, its
 About window, the switch back to a fresh English window, Exit ending the
-program with status 0, and nothing written to standard error throughout.
+program with status 0, nothing written to standard error throughout, and
+every window carrying the desktop entry's name as its application id
+(read from weston's protocol trace), which is how a Wayland desktop finds
+the program's icon.
 The headless compositor has no input devices, so nothing can ask it to
 close a window the way a title bar button would, and no window is ever
 active: the keyboard walk over the grid and the focus checks of the
@@ -28,6 +31,7 @@ Exit status: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import dataclasses
 import os
+import re
 import select
 import signal
 import socket
@@ -39,6 +43,9 @@ import a11y_test  # noqa: E402
 from a11y_test import EXIT_TIMEOUT, LANGUAGES, START_TIMEOUT, Failure  # noqa: E402
 
 SOCKET = "zv-wayland"
+# A Wayland desktop finds a window's icon and name through the desktop entry
+# that the window's application id names.
+DESKTOP_ID = "studio.pell.ZumoVellacor"
 
 
 class WaylandSession(a11y_test.Session):
@@ -48,6 +55,27 @@ class WaylandSession(a11y_test.Session):
     # A headless weston has no keyboard, so no window of its clients is
     # ever active or holds the focus.
     KEYBOARD = False
+
+    def __init__(self, program):
+        super().__init__(program)
+        self.trace_path = os.path.join(self.directory, "weston.log")
+
+    def toplevels(self):
+        """The application ids of the windows the program opened, in order,
+        read from weston's protocol trace; None for a window without one."""
+        # Object ids are reused once a window is gone, so each creation
+        # starts a new entry for its id.
+        names, entry = [], {}
+        with open(self.trace_path, encoding="utf-8", errors="replace") as trace:
+            for line in trace:
+                made = re.search(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
+                if made:
+                    entry[made.group(1)] = len(names)
+                    names.append(None)
+                named = re.search(r"rq xdg_toplevel@(\d+)\.set_app_id\(\"(.*)\"\)", line)
+                if named and named.group(1) in entry:
+                    names[entry[named.group(1)]] = named.group(2)
+        return names
 
     def _start_display(self, env):
         # The program must find no X server to fall back on.
@@ -63,8 +91,10 @@ class WaylandSession(a11y_test.Session):
             os.mkdir(home)
             # Neither weston nor its shell may read the user's settings.
             weston_env = dict(env, NOTIFY_SOCKET=path, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+            # The protocol trace shows what the program asks of the compositor.
             weston = self._spawn(["weston", "--backend=headless-backend.so", "--socket=" + SOCKET, "--idle-time=0",
-                                  "--no-config", "--modules=systemd-notify.so"], env=weston_env)
+                                  "--no-config", "--modules=systemd-notify.so", "--logger-scopes=log,proto",
+                                  "--log=" + self.trace_path], env=weston_env)
             while True:
                 if weston.poll() is not None:
                     raise Failure(f"weston ended at start with status {weston.returncode}")
@@ -98,6 +128,12 @@ def run(program):
                 failures.append(f"the program exited with status {status}, not 0")
         except Failure as failure:
             failures.append(str(failure))
+        # Form1, About, Form2, Form3 and Form1 again, each named after the
+        # desktop entry, so that a dock shows the program's icon and name.
+        toplevels = session.toplevels()
+        if len(toplevels) < 5 or any(name != DESKTOP_ID for name in toplevels):
+            failures.append(f"the program's windows have the application ids {toplevels}, "
+                            f"not five or more of {DESKTOP_ID!r}")
         with open(session.error_path, encoding="utf-8", errors="replace") as errors:
             written = errors.read()
         if written:
