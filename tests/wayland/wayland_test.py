@@ -105,6 +105,11 @@ class WaylandSession(a11y_test.Session):
         finally:
             ready.close()
         env["WAYLAND_DISPLAY"] = SOCKET
+        # A sanitizer build must not fail on a leak inside a system library,
+        # nor count the list of suppressions it used as output.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions,
+                                                     "print_suppressions=0"]))
 
 
 def run(program):
