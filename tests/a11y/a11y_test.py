@@ -143,9 +143,10 @@ def expected_objects(language):
     return rows
 
 
-def missing_tools():
-    missing = [f"{tool} (Debian package {package})" for tool, package in
-               (("Xvfb", "xvfb"), ("dbus-daemon", "dbus-daemon"), ("xdotool", "xdotool"))
+def missing_tools(programs=(("Xvfb", "xvfb"), ("dbus-daemon", "dbus-daemon"), ("xdotool", "xdotool"))):
+    """The tools, of programs as (command, Debian package) and of the AT-SPI
+    pieces, that are not installed."""
+    missing = [f"{tool} (Debian package {package})" for tool, package in programs
                if shutil.which(tool) is None]
     if not os.access(LAUNCHER, os.X_OK):
         missing.append(f"{LAUNCHER} (Debian package at-spi2-core)")
@@ -190,7 +191,13 @@ def wait_until(what, probe, timeout=STEP_TIMEOUT, accept=bool):
 
 class Session:
     """The private X server, session bus, AT-SPI bus and the program, ended
-    in reverse order however the test ends."""
+    in reverse order however the test ends. A subclass may bring up another
+    display server in _start_display and name Qt's platform for it."""
+
+    PLATFORM = "xcb"
+    # Whether the program's windows can take the keyboard: on X the test
+    # activates them and types with xdotool.
+    KEYBOARD = True
 
     def __init__(self, program):
         self.program = program
@@ -198,6 +205,7 @@ class Session:
         self.groups = []  # Helper process groups, in start order.
         self.process = None
         self.log_path = os.path.join(self.directory, "program.log")
+        self.error_path = os.path.join(self.directory, "program-errors.log")
         self.helper_log_path = os.path.join(self.directory, "helpers.log")
 
     def __enter__(self):
@@ -234,19 +242,7 @@ class Session:
                 data += chunk
         return data.split(b"\n", 1)[0].decode().strip()
 
-    def _start(self):
-        # The test's own environment is changed, not a copy: libatspi in
-        # this process must find the same display and buses as the program.
-        env = os.environ
-        runtime_dir = os.path.join(self.directory, "run")
-        os.mkdir(runtime_dir, 0o700)
-        env["XDG_RUNTIME_DIR"] = runtime_dir
-        # Nothing the helpers or the program read or write may reach the
-        # user's own settings, desktop session or bus.
-        env["GSETTINGS_BACKEND"] = "memory"
-        for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_PID", "SESSION_MANAGER", "WAYLAND_DISPLAY"):
-            env.pop(name, None)
-
+    def _start_display(self, env):
         # Xvfb picks a free display itself and writes its number once it
         # accepts connections, so parallel tests never collide. Without
         # -noreset it would reset whenever its last client leaves (the bus
@@ -264,6 +260,21 @@ class Session:
             os.close(reader)
             if writer >= 0:
                 os.close(writer)
+
+    def _start(self):
+        # The test's own environment is changed, not a copy: libatspi in
+        # this process must find the same display and buses as the program.
+        env = os.environ
+        runtime_dir = os.path.join(self.directory, "run")
+        os.mkdir(runtime_dir, 0o700)
+        env["XDG_RUNTIME_DIR"] = runtime_dir
+        # Nothing the helpers or the program read or write may reach the
+        # user's own settings, desktop session or bus.
+        env["GSETTINGS_BACKEND"] = "memory"
+        for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_PID", "SESSION_MANAGER", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+
+        self._start_display(env)
 
         # A session bus with no service directories: nothing is started on
         # demand behind the test's back, so the launcher below is the only
@@ -321,10 +332,10 @@ class Session:
 
         # Qt's bridge only registers when a screen reader is running, unless
         # told to always do so.
-        program_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        with open(self.log_path, "wb") as log:
+        program_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM=self.PLATFORM)
+        with open(self.log_path, "wb") as log, open(self.error_path, "wb") as errors:
             self.process = subprocess.Popen([self.program], env=program_env, start_new_session=True,
-                                            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=errors,
                                             preexec_fn=_die_with_parent)
 
     def activate(self):
@@ -350,7 +361,8 @@ class Session:
     def logs(self):
         """What the helpers and the program printed, for a failure report."""
         text = ""
-        for title, path in (("helpers", self.helper_log_path), ("program", self.log_path)):
+        for title, path in (("helpers", self.helper_log_path), ("program", self.log_path),
+                            ("program's errors", self.error_path)):
             try:
                 with open(path, encoding="utf-8", errors="replace") as log:
                     text += f"--- {title} ---\n{log.read()[-6000:]}"
@@ -511,22 +523,23 @@ def check_main_window(session, tree, language, failures):
 
     # From H, a keyboard user reaches Fe with three presses of Down and
     # seven of Right.
-    session.activate()
-    tree.focus(tree.one(window, "push button", "Hydrogen (H)"))
-    session.keys(["Down"] * 3 + ["Right"] * 7)
-    iron = tree.one(window, "push button", "Iron (Fe)")
-    wait_until(f"the arrow keys to bring the focus to Fe on {language.window!r}", lambda: tree.focused(iron))
+    if session.KEYBOARD:
+        session.activate()
+        tree.focus(tree.one(window, "push button", "Hydrogen (H)"))
+        session.keys(["Down"] * 3 + ["Right"] * 7)
+        iron = tree.one(window, "push button", "Iron (Fe)")
+        wait_until(f"the arrow keys to bring the focus to Fe on {language.window!r}", lambda: tree.focused(iron))
 
     # Each element button describes its element, readable while the focus
     # rests on it and without selecting it; other buttons describe nothing.
     for name, description in language.described + tuple((swatch, "") for swatch in language.swatches):
         button = tree.one(window, "push button", name)
-        if description:
+        if description and session.KEYBOARD:
             tree.focus(button)
         seen = button.get_description()
         if seen != description:
             failures.append(f"{name!r} on {language.window!r} has the description {seen!r}, not {description!r}")
-        if description and not tree.focused(button):
+        if description and session.KEYBOARD and not tree.focused(button):
             failures.append(f"{name!r} on {language.window!r} lost the focus while its description was read")
     after = tuple(tree.text(box) for box in boxes)
     if after != ("",) * 5:

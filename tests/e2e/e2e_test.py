@@ -2,16 +2,29 @@
 """Drives the built program from outside, as a user would, and checks what
 the screen shows.
 
-The program runs under an X server of its own (Xvfb, no window manager, so
-every window is exactly its own size and nothing decorates or moves it). Input
-comes from xdotool as real pointer and key events; windows are found and
-measured with xdotool and xwininfo, titles read with xprop, and pixels read
-from `xwd -root` screenshots, which this script decodes itself.
+The program runs under an X server of its own (Xvfb), either bare, where
+every window is exactly its own size and nothing decorates or moves it, or
+with openbox, a window manager started by the test on that server with a
+configuration of the test's own, which frames, places, activates and closes
+windows as a desktop does. Input comes from xdotool as real pointer and key
+events; windows are found and measured with xdotool and xwininfo, titles and
+window manager properties read with xprop, and pixels read from `xwd -root`
+screenshots, which this script decodes itself.
 
-Usage: e2e_test.py PROGRAM SCENARIO, where SCENARIO is
+Usage: e2e_test.py PROGRAM SCENARIO SERVER, where SERVER is bare or openbox
+and SCENARIO is
   tour      start, select an element, open About twice, switch to Thai and
             leave with the Exit button;
-  keyboard  leave with Alt+F, X: the File menu's access key and Exit's.
+  keyboard  leave with Alt+F, X: the File menu's access key and Exit's;
+  about     About and Form3 take the keyboard when chosen, so that Space
+            presses their OK; under openbox, a minimised one comes back;
+  centre    Form1, About, Form2 and Form3 open at the centre of the work
+            area, by their frames under openbox;
+  icon      Form1 and About carry the program's icon (_NET_WM_ICON);
+  close     (openbox only) Alt+F4 unloads a window as the program defines;
+  small     on a 640 x 480 screen Form1 opens with its title bar and menu
+            bar on the screen, and its File menu works;
+  scaled    the same at a scale factor of 1.5 on 1024 x 768.
 
 The height of the menu bar depends on the menu font, so it is measured: the
 window's height less the client height of the description, cross-checked with
@@ -21,6 +34,8 @@ end, or the window colour #00C0C0 on Form2).
 
 import codecs
 import os
+import select
+import signal
 import shutil
 import struct
 import subprocess
@@ -29,7 +44,15 @@ import tempfile
 import time
 import unicodedata
 
+# The screen-reader suite's way of starting helpers that die with the test
+# and of ending their process groups.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+from a11y_test import _die_with_parent as die_with_parent  # noqa: E402
+from a11y_test import _end_group  # noqa: E402
+
 SCREEN = (1024, 768)
+# Smaller than Form1 with its menu bar and frame.
+SMALL_SCREEN = (640, 480)
 WINDOW_COLOUR = (0x00, 0xC0, 0xC0)
 BAND_LEFT_COLOUR = (0x9F, 0xCF, 0xFF)
 PANEL_BOX_COLOUR = (0xC0, 0xFF, 0xFF)
@@ -38,18 +61,45 @@ PANEL_BOX_COLOUR = (0xC0, 0xFF, 0xFF)
 FORM1_CLIENT = (792, 573)
 FORM2_CLIENT = (792, 564)
 ABOUT_CLIENT = (474, 225)
+FORM3_CLIENT = (399, 210)
 FORM1_FE = (336, 256, 33, 33)
 FORM1_THAI = (8, 40, 73, 25)
 FORM1_TXT1 = (168, 88, 97, 25)
 FORM1_EMPTY = (300, 540)
+FORM1_EXIT = (608, 528, 121, 25)
 FORM2_EXIT = (600, 520, 121, 25)
 
 # Every wait is bounded; a sanitizer build starts slowly.
 PATIENCE = 30.0
 
+# The window manager's settings, none taken from the user: one desktop, new
+# windows focused, no focus under the pointer, Alt+F4 closes the active
+# window as on most desktops.
+OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+  <mouse/>
+</openbox_config>
+"""
 
 class Failure(Exception):
     pass
+
+
+def cardinals(env, prop, wid=None):
+    """The numbers (window ids or cardinals) a property of window wid, or
+    of the root window, holds; [] when it is not set."""
+    where = ["-root"] if wid is None else ["-id", str(wid)]
+    out = run(["xprop", "-notype"] + where + [prop], env, check=False).stdout.decode(errors="replace")
+    # "NAME = 1, 2, 3", "NAME: window id # 0x1234", or "NAME:  not found."
+    text = out.split(prop, 1)[-1]
+    for mark in ("=", "#"):
+        if mark in text:
+            return [int(v, 0) for v in text.split(mark, 1)[1].replace(" ", "").split(",") if v.strip()]
+    return []
 
 
 def run(args, env, check=True):
@@ -98,61 +148,110 @@ class Screen:
 
 
 class Session:
-    """Xvfb on a free display, the program on it, and cleanup of both."""
+    """An X server of its own, optionally a window manager on it, the
+    program, and the ending of all three however the test ends."""
 
-    def __init__(self, program):
+    def __init__(self, program, server, screen=SCREEN, app_env=None):
         self.program = program
-        self.xvfb = None
+        self.app_env = app_env or {}
+        self.managed = server == "openbox"
+        self.screen_size = screen
+        self.helpers = []  # Started in this order, ended in the reverse one.
         self.app = None
         self.tmp = tempfile.mkdtemp(prefix="zv-e2e-")
 
     def __enter__(self):
-        self.start_xvfb()
-        env = dict(os.environ)
-        env.update(DISPLAY=":%d" % self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.tmp)
-        env.pop("WAYLAND_DISPLAY", None)
-        # A sanitizer build must not fail on a leak inside a system library.
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
-        self.env = env
-        self.app = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL,
-                                    stderr=open(os.path.join(self.tmp, "program.log"), "wb"))
+        try:
+            self.start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
         return self
 
+    def start(self):
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"):
+            env.pop(name, None)
+        # Nothing the window manager or the program reads or writes may reach
+        # the user's own files: their home and configuration are the test's.
+        home = os.path.join(self.tmp, "home")
+        os.mkdir(home)
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                   XDG_RUNTIME_DIR=self.tmp)
+        env["DISPLAY"] = ":" + self.start_xvfb()
+        self.env = env
+        if self.managed:
+            self.start_openbox()
+        # A sanitizer build must not fail on a leak inside a system library.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        app_env = dict(env, QT_QPA_PLATFORM="xcb", **self.app_env)
+        app_env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
+        with open(os.path.join(self.tmp, "program.log"), "wb") as log:
+            self.app = subprocess.Popen([self.program], env=app_env, stdout=subprocess.DEVNULL, stderr=log,
+                                        start_new_session=True, preexec_fn=die_with_parent)
+
     def __exit__(self, *exc):
-        for proc in (self.app, self.xvfb):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait(5)
+        for proc in [self.app] + self.helpers[::-1]:
+            if proc is not None:
+                _end_group(proc, signal.SIGTERM)
         if exc[0] is not None:
-            log = os.path.join(self.tmp, "program.log")
-            if os.path.exists(log):
-                sys.stderr.write("--- program output\n" + open(log, errors="replace").read())
+            for name in ("program.log", "helpers.log"):
+                log = os.path.join(self.tmp, name)
+                if os.path.exists(log):
+                    sys.stderr.write("--- %s\n%s" % (name, open(log, errors="replace").read()[-6000:]))
         shutil.rmtree(self.tmp, ignore_errors=True)
         return False
 
+    def spawn(self, args, **kwargs):
+        with open(os.path.join(self.tmp, "helpers.log"), "ab") as log:
+            proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True, preexec_fn=die_with_parent, **kwargs)
+        self.helpers.append(proc)
+        return proc
+
     def start_xvfb(self):
-        for display in range(90, 141):
-            if os.path.exists("/tmp/.X11-unix/X%d" % display) or os.path.exists("/tmp/.X%d-lock" % display):
-                continue
-            xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            socket = "/tmp/.X11-unix/X%d" % display
-            deadline = time.monotonic() + 10
-            while xvfb.poll() is None and not os.path.exists(socket) and time.monotonic() < deadline:
-                time.sleep(0.05)
-            if xvfb.poll() is None and os.path.exists(socket):
-                self.xvfb, self.display = xvfb, display
-                return
-            # Another server took the display first, or this one failed.
-            if xvfb.poll() is None:
-                xvfb.kill()
-            xvfb.wait()
-        raise Failure("no free X display between :90 and :140")
+        """Starts Xvfb on a display it picks itself and returns its number,
+        written once the server accepts connections, so that suites running
+        side by side never race for one. -noreset keeps the server from
+        resetting, and writing its number again, when its last client goes."""
+        reader, writer = os.pipe()
+        try:
+            xvfb = self.spawn(["Xvfb", "-displayfd", str(writer), "-screen", "0", "%dx%dx24" % self.screen_size,
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(writer,))
+            os.close(writer)
+            writer = -1
+            data = b""
+            deadline = time.monotonic() + PATIENCE
+            while b"\n" not in data:
+                left = deadline - time.monotonic()
+                if left <= 0 or xvfb.poll() is not None:
+                    raise Failure("Xvfb did not start (exit status %s)" % xvfb.poll())
+                if select.select([reader], [], [], left)[0]:
+                    chunk = os.read(reader, 64)
+                    if not chunk:
+                        raise Failure("Xvfb closed its pipe without naming a display")
+                    data += chunk
+            return data.split(b"\n", 1)[0].decode().strip()
+        finally:
+            os.close(reader)
+            if writer >= 0:
+                os.close(writer)
+
+    def start_openbox(self):
+        """Openbox with a configuration of the test's own: new windows take
+        the focus, the focus does not follow the pointer, Alt+F4 closes."""
+        config = os.path.join(self.tmp, "rc.xml")
+        with open(config, "w", encoding="utf-8") as file:
+            file.write(OPENBOX_CONFIG)
+        openbox = self.spawn(["openbox", "--sm-disable", "--config-file", config], env=self.env)
+
+        def managing():
+            if openbox.poll() is not None:
+                raise Failure("openbox ended at start with status %d" % openbox.returncode)
+            return cardinals(self.env, "_NET_SUPPORTING_WM_CHECK")
+
+        wait_for("openbox to manage the screen", managing)
 
     # What the program shows.
 
@@ -188,6 +287,56 @@ class Session:
     def screen(self):
         return Screen(self.env)
 
+    def active(self):
+        """The window that takes the keyboard: the one the window manager
+        calls active, or the X input focus where there is none."""
+        if self.managed:
+            ids = cardinals(self.env, "_NET_ACTIVE_WINDOW")
+            return ids[0] if ids else None
+        return int(run(["xdotool", "getwindowfocus"], self.env).stdout.split()[0])
+
+    def area(self):
+        """Where windows are placed: the work area, x, y, width, height."""
+        if not self.managed:
+            return (0, 0) + self.screen_size
+        values = cardinals(self.env, "_NET_WORKAREA")
+        expect(len(values) >= 4, "the window manager reports no work area")
+        return tuple(values[:4])
+
+    def outer(self, wid, geometry):
+        """The window with its frame, where there is one: x, y, width, height."""
+        if not self.managed:
+            return geometry
+        extents = cardinals(self.env, "_NET_FRAME_EXTENTS", wid)
+        expect(len(extents) == 4, "window %d has no frame extents: %s" % (wid, extents))
+        left, right, top, bottom = extents
+        x, y, w, h = geometry
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def icons(self, wid):
+        """The window's icons as (size, rows of (r, g, b, a)); only square
+        ones are accepted."""
+        out = run(["xprop", "-id", str(wid), "-notype", "-f", "_NET_WM_ICON", "32c", "=$0+", "_NET_WM_ICON"],
+                  self.env).stdout.decode(errors="replace")
+        text = out.partition("=")[2]
+        values = [int(v) for v in text.replace(" ", "").split(",") if v.strip()] if text.strip() else []
+        icons = []
+        while values:
+            w, h = values[0], values[1] if len(values) > 1 else 0
+            pixels = values[2 : 2 + w * h]
+            expect(w == h and len(pixels) == w * h, "window %d has a broken or non-square icon %dx%d" % (wid, w, h))
+            icons.append((w, [[((p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24) for p in pixels[r * w : (r + 1) * w]]
+                              for r in range(h)]))
+            values = values[2 + w * h :]
+        return icons
+
+    def close(self, wid):
+        """Closes a window the way a user does on a desktop: makes it the
+        active window and presses the window manager's Alt+F4."""
+        run(["xdotool", "windowactivate", "--sync", str(wid)], self.env)
+        wait_for("window %d to be active" % wid, lambda: self.active() == wid)
+        self.key("alt+F4")
+
     # What the user does.
 
     def click(self, wid, x, y):
@@ -201,9 +350,23 @@ class Session:
             return where if (int(where["X"]), int(where["Y"])) == (x, y) else None
 
         window = wait_for("the pointer at %d,%d" % (x, y), arrived)
-        if int(window.get("WINDOW", "0")) != wid:
+        if int(window.get("WINDOW", "0")) != self.toplevel(wid):
             raise Failure("the point %d,%d is not on window %d but on %s" % (x, y, wid, window.get("WINDOW")))
         run(["xdotool", "click", "1"], self.env)
+
+    def toplevel(self, wid):
+        """The window's ancestor just below the root: the window itself on a
+        bare server, its frame under a window manager."""
+        while True:
+            tree = run(["xwininfo", "-children", "-id", str(wid)], self.env).stdout.decode()
+            ids = {}
+            for line in tree.splitlines():
+                key, _, value = line.strip().partition(" window id: ")
+                if value:
+                    ids[key] = int(value.split()[0], 0)
+            if ids.get("Parent") in (None, ids.get("Root")):
+                return wid
+            wid = ids["Parent"]
 
     def key(self, *keys):
         run(["xdotool", "key"] + list(keys), self.env)
@@ -253,6 +416,27 @@ def centre(origin, box):
     return origin[0] + box[0] + box[2] // 2, origin[1] + box[1] + box[3] // 2
 
 
+def menu_items(session, geometry, menu):
+    """The centres of the menu bar's captions, found by their pixels: runs
+    of ink in the left half of the bar, against the bar's colour at its
+    right end (or at the screen's edge)."""
+    strip_top, strip_height = geometry[1] + 3, menu - 6
+    screen = session.screen()
+    right = min(geometry[0] + geometry[2], screen.width) - 3
+    background = screen.pixel(right, geometry[1] + menu // 2)
+    ink = [x for x in range(geometry[2] // 2)
+           if any(sum(abs(a - b) for a, b in zip(screen.pixel(geometry[0] + x, strip_top + r), background)) > 150
+                  for r in range(strip_height))]
+    words = []
+    for x in ink:
+        if words and x - words[-1][1] <= 4:
+            words[-1][1] = x
+        else:
+            words.append([x, x])
+    expect(len(words) >= 2, "cannot find the menu captions in the menu bar: %s" % words)
+    return [(geometry[0] + (a + b) // 2, geometry[1] + menu // 2) for a, b in words]
+
+
 def tour(session):
     # Start: one window, 792 x 573 below its menu bar.
     form1, geometry, menu = main_window(session, FORM1_CLIENT)
@@ -273,20 +457,7 @@ def tour(session):
     wait_for("the name box to show text", lambda: session.screen().region(*box) != before)
 
     # The About item, found by its caption's pixels, chosen twice.
-    strip_top, strip_height = geometry[1] + 3, menu - 6
-    screen = session.screen()
-    background = screen.pixel(geometry[0] + geometry[2] - 3, geometry[1] + menu // 2)
-    ink = [x for x in range(geometry[2] // 2)
-           if any(sum(abs(a - b) for a, b in zip(screen.pixel(geometry[0] + x, strip_top + r), background)) > 150
-                  for r in range(strip_height))]
-    words = []
-    for x in ink:
-        if words and x - words[-1][1] <= 4:
-            words[-1][1] = x
-        else:
-            words.append([x, x])
-    expect(len(words) >= 2, "cannot find the menu captions in the menu bar: %s" % words)
-    about_item = (geometry[0] + (words[1][0] + words[1][1]) // 2, geometry[1] + menu // 2)
+    about_item = menu_items(session, geometry, menu)[1]
 
     def about_windows():
         return {w: g for w, g in session.windows().items() if g[2:] == ABOUT_CLIENT}
@@ -326,22 +497,204 @@ def keyboard(session):
     expect(status == 0, "the program ended with status %d" % status)
 
 
-SCENARIOS = {"tour": tour, "keyboard": keyboard}
+def switch_to_thai(session, form1, geometry, menu):
+    session.click(form1, *centre((geometry[0], geometry[1] + menu), FORM1_THAI))
+    return main_window(session, FORM2_CLIENT, replacing=form1)
+
+
+def exit_button(session, main, geometry, menu):
+    """Ends the program with the main window's Exit button."""
+    exit_box = FORM1_EXIT if geometry[2:] == (FORM1_CLIENT[0], FORM1_CLIENT[1] + menu) else FORM2_EXIT
+    session.click(main, *centre((geometry[0], geometry[1] + menu), exit_box))
+    status = session.wait_for_exit()
+    expect(status == 0, "the program ended with status %d" % status)
+
+
+def windows_sized(session, client):
+    return {w: g for w, g in session.windows().items() if g[2:] == client}
+
+
+def wait_active(session, wid, what):
+    seen = []
+
+    def active():
+        seen[:] = [session.active()]
+        return seen[0] == wid
+
+    try:
+        wait_for(what + " to be the active window", active)
+    except Failure:
+        raise Failure("%s (window %d) is not the active window; window %s is" % (what, wid, seen[0]))
+
+
+def about_windows(session):
+    """Each About window takes the keyboard when it is chosen, with OK
+    focused, so that Space closes it and reaches nothing behind it; under a
+    window manager, one that was minimised comes back when chosen again."""
+    main, geometry, menu = main_window(session, FORM1_CLIENT)
+    # The About window, the main window's panel box that Space on that
+    # window's focused button (H on Form1) would fill, the About client
+    # size, and whether to switch to Thai first.
+    rows = [("About", FORM1_TXT1, ABOUT_CLIENT, False), ("Form3", None, FORM3_CLIENT, True)]
+    for title, panel, client, thai in rows:
+        if thai:
+            main, geometry, menu = switch_to_thai(session, main, geometry, menu)
+        item = menu_items(session, geometry, menu)[1]
+        origin = (geometry[0], geometry[1] + menu)
+        box = panel and (origin[0] + panel[0] + 3, origin[1] + panel[1] + 3, panel[2] - 6, panel[3] - 6)
+        before = box and session.screen().region(*box)
+        for minimise in [False] + [True] * session.managed:
+            session.click(main, *item)
+            about, _ = the_only(wait_for(title, lambda: windows_sized(session, client)), title)
+            if minimise:
+                run(["xdotool", "windowminimize", "--sync", str(about)], session.env)
+                wait_for("the minimised %s to be hidden" % title, lambda: about not in session.windows())
+                session.click(main, *item)
+                wait_for("the minimised %s to be shown again when chosen" % title,
+                         lambda: about in session.windows())
+            wait_active(session, about, title)
+            session.key("space")
+            wait_for("Space to close %s" % title, lambda: not windows_sized(session, client))
+            if box:
+                expect(session.screen().region(*box) == before, "Space on %s reached the main window" % title)
+    exit_button(session, main, geometry, menu)
+
+
+def centred(session):
+    """Form1, Form2 and the About windows open at the centre of the work
+    area: by their frames under a window manager, by their own area on a
+    bare server."""
+    area = session.area()
+    form1, geometry, menu = main_window(session, FORM1_CLIENT)
+
+    def check(title, wid):
+        last = []
+
+        def at_centre():
+            geometry = session.windows().get(wid)
+            if geometry is None:
+                return False
+            outer = session.outer(wid, geometry)
+            last[:] = [outer]
+            return all(abs(2 * (outer[i] - area[i]) + outer[i + 2] - area[i + 2]) <= 2 for i in (0, 1))
+
+        try:
+            wait_for(title + " centred", at_centre)
+        except Failure:
+            outer = last[0] if last else None
+            raise Failure("%s is not centred in %s: %s at %s" % (
+                title, area, "its frame" if session.managed else "it", outer))
+
+    check("Form1", form1)
+    session.click(form1, *menu_items(session, geometry, menu)[1])
+    about, _ = the_only(wait_for("About", lambda: windows_sized(session, ABOUT_CLIENT)), "About")
+    check("About", about)
+    form2, geometry, menu = switch_to_thai(session, form1, geometry, menu)
+    check("Form2", form2)
+    session.click(form2, *menu_items(session, geometry, menu)[1])
+    form3, _ = the_only(wait_for("Form3", lambda: windows_sized(session, FORM3_CLIENT)), "Form3")
+    check("Form3", form3)
+    exit_button(session, form2, geometry, menu)
+
+
+def icons(session):
+    """The program's windows carry its icon: the window picture of the
+    installed icons, in sizes a panel or a switcher can use."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging"))
+    import icons_test
+
+    form1, geometry, menu = main_window(session, FORM1_CLIENT)
+    session.click(form1, *menu_items(session, geometry, menu)[1])
+    about, _ = the_only(wait_for("About", lambda: windows_sized(session, ABOUT_CLIENT)), "About")
+    for title, wid in (("Form1", form1), ("About", about)):
+        found = session.icons(wid)
+        expect(found, "%s carries no icon" % title)
+        sizes = [size for size, _ in found]
+        expect(all(16 <= size <= 256 for size in sizes), "%s carries icons of sizes %s" % (title, sizes))
+        for size, rows in found:
+            icons_test.check_picture("%s's %dx%d icon" % (title, size, size), size, rows)
+    expect(not icons_test.failures, "; ".join(icons_test.failures))
+    exit_button(session, form1, geometry, menu)
+
+
+def closing(session):
+    """Closing a window through the window manager unloads it as OK would:
+    About closed leaves Form1; Form1 closed with About open leaves About
+    alone and the program running; the last window closed ends it."""
+    form1, geometry, menu = main_window(session, FORM1_CLIENT)
+    item = menu_items(session, geometry, menu)[1]
+    session.click(form1, *item)
+    about, _ = the_only(wait_for("About", lambda: windows_sized(session, ABOUT_CLIENT)), "About")
+    session.close(about)
+    wait_for("About to close", lambda: about not in session.windows())
+    expect(set(session.windows()) == {form1}, "after About was closed: %s" % session.windows())
+
+    session.click(form1, *item)
+    about, _ = the_only(wait_for("About", lambda: windows_sized(session, ABOUT_CLIENT)), "About")
+    session.close(form1)
+    wait_for("Form1 to close", lambda: form1 not in session.windows())
+    # The program's windows go with it, so About still there and taking
+    # the activation is the program still running.
+    run(["xdotool", "windowactivate", "--sync", str(about)], session.env)
+    expect(set(session.windows()) == {about}, "after Form1 was closed: %s" % session.windows())
+    session.close(about)
+    status = session.wait_for_exit()
+    expect(status == 0, "the program ended with status %d" % status)
+
+
+def small_screen(session):
+    """On a screen smaller than Form1 (or one that a scale factor makes
+    larger than the screen) the window opens with its title bar and menu
+    bar on the screen, and its File menu can be used."""
+    area = session.area()
+    wid, geometry = the_only(wait_for("a window", session.windows), "main")
+    outer = session.outer(wid, geometry)
+    expect(outer[0] >= area[0] and outer[1] >= area[1],
+           "the window's top left corner%s at %d,%d is off the screen %s" % (
+               " (of its frame)" if session.managed else "", outer[0], outer[1], area))
+    menu = client_top(session.screen(), geometry, (BAND_LEFT_COLOUR,))
+    expect(menu is not None and geometry[1] + menu <= area[1] + area[3],
+           "the menu bar is not on the screen: window at %s, menu bar %s pixels" % (geometry, menu))
+    session.click(wid, *menu_items(session, geometry, menu)[0])
+    wait_for("the File drop-down", lambda: len(session.windows()) == 2)
+    session.key("x")
+    status = session.wait_for_exit()
+    expect(status == 0, "the program ended with status %d" % status)
+
+
+# Each scenario with the servers it runs on and the screen it needs.
+SCENARIOS = {
+    "tour": (tour, ("bare", "openbox"), SCREEN),
+    "keyboard": (keyboard, ("bare", "openbox"), SCREEN),
+    "about": (about_windows, ("bare", "openbox"), SCREEN),
+    "centre": (centred, ("bare", "openbox"), SCREEN),
+    "icon": (icons, ("bare", "openbox"), SCREEN),
+    "close": (closing, ("openbox",), SCREEN),
+    "small": (small_screen, ("bare", "openbox"), SMALL_SCREEN),
+    "scaled": (small_screen, ("bare", "openbox"), SCREEN),
+}
+# Settings of the program's environment that a scenario needs.
+SCENARIO_ENV = {"scaled": {"QT_SCALE_FACTOR": "1.5"}}
+SERVER_TOOLS = {"bare": ("Xvfb",), "openbox": ("Xvfb", "openbox")}
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
-        sys.exit("usage: e2e_test.py PROGRAM %s" % "|".join(SCENARIOS))
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "xwd"):
+    if len(sys.argv) != 4 or sys.argv[2] not in SCENARIOS or sys.argv[3] not in SCENARIOS[sys.argv[2]][1]:
+        sys.exit("usage: e2e_test.py PROGRAM SCENARIO SERVER, where SCENARIO SERVER is one of: %s" % ", ".join(
+            "%s %s" % (name, server) for name, row in SCENARIOS.items() for server in row[1]))
+    scenario, servers, screen = SCENARIOS[sys.argv[2]]
+    server = sys.argv[3]
+    for tool in SERVER_TOOLS[server] + ("xdotool", "xwininfo", "xprop", "xwd"):
         if shutil.which(tool) is None:
-            sys.exit("%s is missing (tools/setup-packages --tests installs it)" % tool)
+            print("FAILED: %s is missing (tools/setup-packages --tests installs it)" % tool, file=sys.stderr)
+            return 1
     try:
-        with Session(sys.argv[1]) as session:
-            SCENARIOS[sys.argv[2]](session)
+        with Session(sys.argv[1], server, screen, SCENARIO_ENV.get(sys.argv[2])) as session:
+            scenario(session)
     except (Failure, subprocess.TimeoutExpired) as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
         return 1
-    print("passed: %s" % sys.argv[2])
+    print("passed: %s on %s" % (sys.argv[2], server))
     return 0
 
 

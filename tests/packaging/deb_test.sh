@@ -76,16 +76,24 @@ contents() {
     # dpkg-shlibdeps must have found the Qt and C++ libraries the program
     # links to; an empty Depends field would install a program that cannot
     # start. The fonts the windows are drawn with are needed as much.
-    local depends names
-    depends=$(dpkg-deb -f "$deb" Depends)
-    names=$(tr ',|' '\n' <<<"$depends" | awk '{print $1}')
-    for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 \
-        fonts-tlwg-loma fonts-tlwg-kinnari fonts-urw-base35; do
-        if ! grep -qxF "$needed" <<<"$names"; then
-            echo "FAIL: Depends lacks $needed: '$depends'"
-            status=1
-        fi
-    done
+    # Recommended: Qt's Wayland platform, without which the program runs on
+    # a Wayland desktop only through Xwayland, if at all.
+    local depends names field library
+    expect_names() {
+        field=$1
+        shift
+        depends=$(dpkg-deb -f "$deb" "$field")
+        names=$(tr ',|' '\n' <<<"$depends" | awk '{print $1}')
+        for library in "$@"; do
+            if ! grep -qxF "$library" <<<"$names"; then
+                echo "FAIL: $field lacks $library: '$depends'"
+                status=1
+            fi
+        done
+    }
+    expect_names Depends libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 \
+        fonts-tlwg-loma fonts-tlwg-kinnari fonts-urw-base35
+    expect_names Recommends qt6-wayland
 
     # The same files as an installation, under /usr, and nothing else.
     local table listed wanted

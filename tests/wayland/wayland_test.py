@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""Runs the program natively on Wayland and drives it through AT-SPI, the
+way a screen reader would, from outside the process.
+
+Usage: wayland_test.py PROGRAM
+
+The compositor is weston with its headless backend, on a socket in a
+private runtime directory; the test waits for weston's readiness message
+rather than for its socket. The session bus, the AT-SPI bus and the reading
+of the accessibility tree are the screen-reader suite's own (a11y_test.py).
+The program gets no X display and QT_QPA_PLATFORM=wayland, so it runs on
+Wayland or not at all: Qt does not fall back to X11 when the platform is
+named alone.
+
+Checked: the English main window and its panel, its About window opened
+from the menu and closed with OK, the switch to Thai, the Thai window, its
+About window, the switch back to a fresh English window, Exit ending the
+program with status 0, nothing written to standard error throughout, and
+every window carrying the desktop entry's name as its application id
+(read from weston's protocol trace), which is how a Wayland desktop finds
+the program's icon.
+The headless compositor has no input devices, so nothing can ask it to
+close a window the way a title bar button would, and no window is ever
+active: the keyboard walk over the grid and the focus checks of the
+screen-reader suite are left out here (the element descriptions are still
+read), and closing through the platform is checked on X11 by the
+end-to-end suite.
+
+Exit status: 0 passed, 1 failed (also when a tool it needs is missing).
+"""
+
+import dataclasses
+import os
+import re
+import select
+import signal
+import socket
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+import a11y_test  # noqa: E402
+from a11y_test import EXIT_TIMEOUT, LANGUAGES, START_TIMEOUT, Failure  # noqa: E402
+
+SOCKET = "zv-wayland"
+# A Wayland desktop finds a window's icon and name through the desktop entry
+# that the window's application id names.
+DESKTOP_ID = "studio.pell.ZumoVellacor"
+
+
+class WaylandSession(a11y_test.Session):
+    """The screen-reader suite's session with weston in place of Xvfb."""
+
+    PLATFORM = "wayland"
+    # A headless weston has no keyboard, so no window of its clients is
+    # ever active or holds the focus.
+    KEYBOARD = False
+
+    def __init__(self, program):
+        super().__init__(program)
+        self.trace_path = os.path.join(self.directory, "weston.log")
+
+    def toplevels(self):
+        """The application ids of the windows the program opened, in order,
+        read from weston's protocol trace; None for a window without one."""
+        # Object ids are reused once a window is gone, so each creation
+        # starts a new entry for its id.
+        names, entry = [], {}
+        with open(self.trace_path, encoding="utf-8", errors="replace") as trace:
+            for line in trace:
+                made = re.search(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
+                if made:
+                    entry[made.group(1)] = len(names)
+                    names.append(None)
+                named = re.search(r"rq xdg_toplevel@(\d+)\.set_app_id\(\"(.*)\"\)", line)
+                if named and named.group(1) in entry:
+                    names[entry[named.group(1)]] = named.group(2)
+        return names
+
+    def _start_display(self, env):
+        # The program must find no X server to fall back on.
+        env.pop("DISPLAY", None)
+        env.pop("NOTIFY_SOCKET", None)
+        # Weston says READY=1 on a datagram socket, as a service does to
+        # systemd, once its clients can connect.
+        path = os.path.join(self.directory, "notify")
+        ready = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        try:
+            ready.bind(path)
+            home = os.path.join(self.directory, "home")
+            os.mkdir(home)
+            # Neither weston nor its shell may read the user's settings.
+            weston_env = dict(env, NOTIFY_SOCKET=path, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+            # The protocol trace shows what the program asks of the compositor.
+            weston = self._spawn(["weston", "--backend=headless-backend.so", "--socket=" + SOCKET, "--idle-time=0",
+                                  "--no-config", "--modules=systemd-notify.so", "--logger-scopes=log,proto",
+                                  "--log=" + self.trace_path], env=weston_env)
+            while True:
+                if weston.poll() is not None:
+                    raise Failure(f"weston ended at start with status {weston.returncode}")
+                if not select.select([ready], [], [], START_TIMEOUT)[0]:
+                    raise Failure(f"weston did not report itself ready within {START_TIMEOUT:.0f} s")
+                if b"READY=1" in ready.recv(4096).split(b"\n"):
+                    break
+        finally:
+            ready.close()
+        env["WAYLAND_DISPLAY"] = SOCKET
+        # A sanitizer build must not fail on a leak inside a system library,
+        # nor count the list of suppressions it used as output.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions,
+                                                     "print_suppressions=0"]))
+
+
+def run(program):
+    failures = []
+    english, thai = LANGUAGES
+    # Both switches: English to Thai, Thai back to English, and the English
+    # window once more, which must open fresh.
+    tour = [english, dataclasses.replace(thai, switch="English"), dataclasses.replace(english, switch="")]
+    with WaylandSession(program) as session:
+        try:
+            tree = a11y_test.Tree(session.process.pid)
+            window = None
+            for language in tour:
+                window = a11y_test.check_main_window(session, tree, language, failures)
+            tree.press(tree.one(window, "push button", "Exit"))
+            try:
+                status = session.process.wait(timeout=EXIT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"the program still runs {EXIT_TIMEOUT:.0f} s after Exit was pressed")
+            if status != 0:
+                failures.append(f"the program exited with status {status}, not 0")
+        except Failure as failure:
+            failures.append(str(failure))
+        # Form1, About, Form2, Form3 and Form1 again, each named after the
+        # desktop entry, so that a dock shows the program's icon and name.
+        toplevels = session.toplevels()
+        if len(toplevels) < 5 or any(name != DESKTOP_ID for name in toplevels):
+            failures.append(f"the program's windows have the application ids {toplevels}, "
+                            f"not five or more of {DESKTOP_ID!r}")
+        with open(session.error_path, encoding="utf-8", errors="replace") as errors:
+            written = errors.read()
+        if written:
+            failures.append(f"the program wrote to standard error: {written.strip()[:2000]!r}")
+            if 'platform plugin "wayland"' in written:
+                failures.append("Qt's Wayland platform plugin is missing (Debian package qt6-wayland)")
+        logs = session.logs()
+    if failures:
+        for failure in failures:
+            print(f"FAIL: {failure}")
+        print(logs)
+        return 1
+    print("wayland: all checks passed")
+    return 0
+
+
+def main(argv):
+    signal.signal(signal.SIGTERM, a11y_test._interrupted)
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    missing = a11y_test.missing_tools((("weston", "weston"), ("dbus-daemon", "dbus-daemon")))
+    if missing:
+        print("FAIL: missing " + "; ".join(missing))
+        return 1
+    return run(os.path.abspath(argv[1]))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
