@@ -170,10 +170,12 @@ TEST_F(HighDpi, WindowsLargerThanTheScreenKeepTheirTitleAndMenuOnIt)
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(area.contains(frame.topLeft())) << name << " at " << frame.x() << "," << frame.y();
         // Where it fits, it is centred.
-        if (frame.width() <= area.width())
+        if (frame.width() <= area.width()) {
             EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << name;
-        if (frame.height() <= area.height())
+        }
+        if (frame.height() <= area.height()) {
             EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << name;
+        }
     }
 }
 
