@@ -839,6 +839,8 @@ namespace {
                     : "the program ended though no Exit, End or close of the last window happened");
         if (m_runtime->referencesHeld() != 0)
             return fail(std::to_string(m_runtime->referencesHeld()) + " references are held between events");
+        if (const auto problems = m_runtime->referenceProblems(); !problems.empty())
+            return fail("a reference went wrong: " + problems.front());
         const auto loadedList = m_runtime->loadedWindows();
         const std::set<std::string> loaded(loadedList.begin(), loadedList.end());
         if (loaded.size() != loadedList.size())
