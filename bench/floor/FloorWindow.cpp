@@ -21,7 +21,7 @@ namespace {
     // floor does at run time is plain Qt.
     const windows::WindowDescription& form1() { return windows::Form1.description; }
 
-    int px(int twips) { return twips / 15; }
+    int px(int twips) { return windows::twipsToPixels(twips); }
     QRect boxOf(const windows::Control& c) { return { px(c.left), px(c.top), px(c.width), px(c.height) }; }
     QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
