@@ -332,8 +332,6 @@ int run(int& argc, char** argv, std::span<const windows::WindowClass* const> tab
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
     // The file and product version; people see it as ZV_VERSION_TEXT.
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
-    application.setProperty("versionText", QStringLiteral(ZV_VERSION_TEXT));
-    application.setProperty("productName", QStringLiteral("Zumo Vellacor"));
     QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
     QApplication::setStyle(QStringLiteral("Fusion"));
