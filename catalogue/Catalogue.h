@@ -195,6 +195,8 @@ inline constexpr std::array<PanelField, 5> panelFields { {
 
 // All records in grid order (grid row, then grid column).
 [[nodiscard]] constexpr std::span<const Element> all() { return detail::elements; }
+// One button for each element on each main window.
+inline constexpr std::size_t elementCount = detail::elements.size();
 
 // The record of an element button, or nullptr for any other control name.
 [[nodiscard]] constexpr const Element* find(std::string_view control)

@@ -26,6 +26,8 @@ namespace status {
     inline constexpr Status wrongInterface = static_cast<Status>(0x80004002u);
     inline constexpr Status notLoaded = static_cast<Status>(0x800A016Bu);
     inline constexpr Status ended = static_cast<Status>(0x8000FFFFu);
+    // The object was used by a caller that holds no reference to it.
+    inline constexpr Status notHeld = static_cast<Status>(0x80004003u);
 }
 
 [[nodiscard]] constexpr bool failed(Status s) { return s < 0; }
@@ -61,12 +63,22 @@ private:
     Status m_status;
 };
 
+// Every operation checks its arguments in one order and returns the status of
+// the first check that fails: the object is one the runtime handed out and of
+// the right sort (invalidArgument; a window kind it does not know:
+// unknownName), the caller holds a reference to it (notHeld), the program has
+// not ended (ended), the object has the interface the operation needs
+// (wrongInterface), its window is loaded (notLoaded), and the control named
+// exists (unknownName).
 class Runtime {
 public:
     virtual ~Runtime() = default;
 
     // Counted references. Every object handed out below comes with one
-    // reference that the caller must release.
+    // reference that the caller must release; an object stays valid while
+    // anyone holds a reference to it. A window may also be taken while its
+    // handler runs (the runtime passes it unheld); a control only while it
+    // is held. A release without a reference is recorded, never counted.
     virtual void addRef(ObjectId) noexcept = 0;
     virtual void release(ObjectId) noexcept = 0;
 
@@ -140,7 +152,10 @@ struct Click {
 };
 
 // A handler gets its own window and the click; it returns 0 when it
-// completes and raises RuntimeError when a runtime call fails.
+// completes and raises RuntimeError when a runtime call fails. The runtime
+// passes the window without a reference: the handler takes its own on entry
+// and holds it to its exit, and a runtime call it makes while holding none
+// fails with notHeld.
 using Handler = Status (*)(Runtime&, ObjectId self, const Click&);
 
 enum class Event : std::uint8_t { Click };

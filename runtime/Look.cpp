@@ -26,11 +26,6 @@ QColor toQColor(windows::Colour colour, const QPalette& palette)
     case windows::sys::buttonFace: return palette.color(QPalette::Button);
     case windows::sys::buttonText: return palette.color(QPalette::ButtonText);
     case windows::sys::infoBackground: return palette.color(QPalette::ToolTipBase);
-    case 23: return palette.color(QPalette::ToolTipText);
-    case 16: return palette.color(QPalette::Dark); // button shadow
-    case 20: return palette.color(QPalette::Light); // button highlight
-    case 13: return palette.color(QPalette::Highlight);
-    case 14: return palette.color(QPalette::HighlightedText);
     default: return palette.color(QPalette::Window);
     }
 }
@@ -91,8 +86,10 @@ namespace {
 
 const char* substituteFamily(std::string_view face)
 {
+    if (face.empty())
+        return userInterfaceFamily;
     const Substitute* s = substituteFor(face);
-    return s ? s->family : userInterfaceFamily;
+    return s ? s->family : nullptr;
 }
 
 std::vector<MissingFont> missingFonts()

@@ -19,15 +19,15 @@
 
 namespace runtime {
 
-// Twips to device-independent pixels: 15 twips a pixel at 96 dpi. Qt scales
-// device-independent pixels to the screen's DPI.
-[[nodiscard]] constexpr int px(int twips) { return twips / 15; }
+// Twips to device-independent pixels; Qt scales those to the screen's DPI.
+[[nodiscard]] constexpr int px(int twips) { return windows::twipsToPixels(twips); }
 [[nodiscard]] inline QRect boxOf(const windows::Control& c) { return { px(c.left), px(c.top), px(c.width), px(c.height) }; }
 
 [[nodiscard]] QColor toQColor(windows::Colour, const QPalette&);
 
-// The family that stands in for a face the descriptions name; every one of
-// them has the Thai glyphs as well as the Latin ones.
+// The family that stands in for a face the descriptions name, the user
+// interface's family for no face, nullptr for a face the table lacks. Every
+// family has the Thai glyphs as well as the Latin ones.
 [[nodiscard]] const char* substituteFamily(std::string_view face);
 // A family the substitution table stands in with that is not installed, and
 // the Debian package that installs it.

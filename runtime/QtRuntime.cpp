@@ -54,6 +54,8 @@ QtRuntime::~QtRuntime()
     // The event loop may be gone before it deleted the windows unloaded last.
     for (const QPointer<FormWindow>& window : m_unloaded)
         delete window.data();
+    for (const std::string& problem : referenceProblems())
+        std::fprintf(stderr, "zumo-vellacor: %s\n", problem.c_str());
 }
 
 QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id)
@@ -113,9 +115,13 @@ void QtRuntime::deliverClick(std::size_t kind, std::string_view control, std::op
     if (m_ended || kind >= m_instances.size() || !m_instances[kind].live)
         return;
     const ObjectId self = windowId(kind);
+    // The handler gets its window unheld and takes its own reference.
+    m_delivering.push_back(self);
+    struct Done {
+        std::vector<ObjectId>& delivering;
+        ~Done() { delivering.pop_back(); }
+    } done { m_delivering };
     try {
-        // The runtime holds the window while its handler runs.
-        const forms::Ref held = forms::Ref::share(*this, self);
         (void)forms::deliverClick(*this, self, m_instances[kind].windowClass->bindings, { control, index });
     } catch (const forms::RuntimeError& error) {
         reportUnhandled(error.what());
@@ -160,7 +166,11 @@ void QtRuntime::destroyLive(Instance& instance)
         return;
     window->detach();
     window->hide();
-    // A handler of this window may still be on the stack.
+    // The window as the program knows it (its default instance, and the
+    // references to it and its controls) lives on and answers "not loaded";
+    // only its widgets go. They go later, from the event loop, because the
+    // click that unloads a window is one of its own widgets' events, still on
+    // the stack, and Qt must not delete a widget inside its own event.
     window->deleteLater();
     std::erase_if(m_unloaded, [](const QPointer<FormWindow>& w) { return w.isNull(); });
     m_unloaded.emplace_back(window);
@@ -201,36 +211,38 @@ std::vector<std::string> QtRuntime::loadedWindows() const
     return names;
 }
 
-int QtRuntime::referencesHeld() const
+bool QtRuntime::handlerHoldsNothing() const
 {
-    int held = 0;
-    for (const auto& [id, count] : m_references)
-        held += count;
-    return held;
+    return !m_delivering.empty() && !m_references.held(m_delivering.back());
 }
 
 void QtRuntime::addRef(ObjectId id) noexcept
 {
-    if (instanceOf(id))
-        ++m_references[id.value];
+    const Instance* instance = instanceOf(id);
+    const bool known = instance && controlOf(id) <= instance->windowClass->description.controls.size();
+    const bool delivering = !m_delivering.empty() && m_delivering.back() == id;
+    if (!known || !(m_references.held(id) || delivering)) {
+        m_references.refuse(describe(id) + ": reference taken to an object nobody holds");
+        return;
+    }
+    m_references.take(id);
 }
 
-void QtRuntime::release(ObjectId id) noexcept
-{
-    const auto found = m_references.find(id.value);
-    if (found != m_references.end() && found->second > 0)
-        --found->second;
-    else
-        std::fprintf(stderr, "zumo-vellacor: a reference to %s was released twice\n", describe(id).c_str());
-}
+void QtRuntime::release(ObjectId id) noexcept { m_references.release(id, describe(id)); }
 
 Status QtRuntime::defaultInstance(std::string_view kind, ObjectId& window)
 {
+    if (const auto status = m_failures.next(forms::Operation::DefaultInstance))
+        return *status;
     for (std::size_t i = 0; i < m_instances.size(); ++i)
         if (m_instances[i].windowClass->description.name == kind) {
+            if (handlerHoldsNothing())
+                return forms::status::notHeld;
+            if (m_ended)
+                return forms::status::ended;
             m_instances[i].created = true;
             window = windowId(i);
-            addRef(window);
+            m_references.take(window);
             return forms::status::ok;
         }
     return forms::status::unknownName;
@@ -238,9 +250,13 @@ Status QtRuntime::defaultInstance(std::string_view kind, ObjectId& window)
 
 Status QtRuntime::control(ObjectId window, std::string_view name, ObjectId& control)
 {
+    if (const auto status = m_failures.next(forms::Operation::ControlReference))
+        return *status;
     const Instance* instance = instanceOf(window);
     if (!instance || controlOf(window) != 0)
         return forms::status::invalidArgument;
+    if (!m_references.held(window) || handlerHoldsNothing())
+        return forms::status::notHeld;
     if (m_ended)
         return forms::status::ended;
     if (!instance->live)
@@ -250,15 +266,19 @@ Status QtRuntime::control(ObjectId window, std::string_view name, ObjectId& cont
     if (!found)
         return forms::status::unknownName;
     control = ObjectId { window.value | static_cast<std::uint32_t>(windows::controlId(description, *found)) };
-    addRef(control);
+    m_references.take(control);
     return forms::status::ok;
 }
 
 Status QtRuntime::show(ObjectId window)
 {
+    if (const auto status = m_failures.next(forms::Operation::Show))
+        return *status;
     Instance* instance = instanceOf(window);
     if (!instance || controlOf(window) != 0)
         return forms::status::invalidArgument;
+    if (!m_references.held(window) || handlerHoldsNothing())
+        return forms::status::notHeld;
     if (m_ended)
         return forms::status::ended;
     if (instance->live) {
@@ -277,9 +297,13 @@ Status QtRuntime::show(ObjectId window)
 
 Status QtRuntime::unload(ObjectId window)
 {
+    if (const auto status = m_failures.next(forms::Operation::Unload))
+        return *status;
     Instance* instance = instanceOf(window);
     if (!instance || controlOf(window) != 0)
         return forms::status::invalidArgument;
+    if (!m_references.held(window) || handlerHoldsNothing())
+        return forms::status::notHeld;
     if (m_ended)
         return forms::status::ended;
     destroyLive(*instance);
@@ -287,16 +311,27 @@ Status QtRuntime::unload(ObjectId window)
     return forms::status::ok;
 }
 
-void QtRuntime::end() { finish(0); }
+void QtRuntime::end()
+{
+    if (handlerHoldsNothing())
+        m_references.refuse("End called by a handler that does not hold " + describe(m_delivering.back()));
+    finish(0);
+}
 
 Status QtRuntime::setText(ObjectId textBox, std::string_view text)
 {
+    if (const auto status = m_failures.next(forms::Operation::SetText))
+        return *status;
     const Instance* instance = instanceOf(textBox);
     const std::uint32_t id = controlOf(textBox);
     if (!instance || id == 0 || id > instance->windowClass->description.controls.size())
         return forms::status::invalidArgument;
+    if (!m_references.held(textBox) || handlerHoldsNothing())
+        return forms::status::notHeld;
     if (m_ended)
         return forms::status::ended;
+    if (instance->windowClass->description.controls[id - 1].kind != windows::Kind::TextBox)
+        return forms::status::wrongInterface;
     if (!instance->live)
         return forms::status::notLoaded;
     auto* box = dynamic_cast<QLineEdit*>(instance->live->widgetAt(id - 1));
@@ -517,8 +552,6 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
     // The file and product version; people see it as ZV_VERSION_TEXT.
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
-    application.setProperty("versionText", QStringLiteral(ZV_VERSION_TEXT));
-    application.setProperty("productName", QStringLiteral("Zumo Vellacor"));
     QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
     QApplication::setStyle(QStringLiteral("Fusion"));

@@ -4,13 +4,13 @@
 // kind, builds live windows from their descriptions, runs the event loop and
 // routes clicks to the handlers of the window that owns the control.
 
+#include "forms/Bookkeeping.h"
 #include "forms/Forms.h"
 #include "windows/WindowClass.h"
 
 #include <QPointer>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,7 +50,14 @@ public:
     [[nodiscard]] int exitCode() const { return m_exitCode; }
     [[nodiscard]] FormWindow* liveWindow(std::string_view kind) const;
     [[nodiscard]] std::vector<std::string> loadedWindows() const;
-    [[nodiscard]] int referencesHeld() const;
+    [[nodiscard]] int referencesHeld() const { return m_references.total(); }
+    // References still held, released twice or taken of an object that was
+    // not there; empty when the program kept every rule. The runtime prints
+    // them on standard error when it goes.
+    [[nodiscard]] std::vector<std::string> referenceProblems() const { return m_references.problems(*this); }
+    // Makes the nth call of an operation from now on return `status`, so
+    // that tests can follow the handlers' error paths through live windows.
+    void failNth(forms::Operation op, int n, forms::Status status) { m_failures.failNth(op, n, status); }
 
     void addRef(forms::ObjectId) noexcept override;
     void release(forms::ObjectId) noexcept override;
@@ -81,11 +88,16 @@ private:
     void endWhenNothingIsLoaded();
     void finish(int exitCode);
     void reportUnhandled(const std::string& message);
+    // A call made by a handler that does not hold its own window.
+    [[nodiscard]] bool handlerHoldsNothing() const;
 
     std::vector<Instance> m_instances;
     // Unloaded windows whose deletion waits for the event loop.
     std::vector<QPointer<FormWindow>> m_unloaded;
-    std::map<std::uint32_t, int> m_references;
+    forms::ReferenceLedger m_references;
+    forms::PlannedFailures m_failures;
+    // The windows whose handlers run, innermost last.
+    std::vector<forms::ObjectId> m_delivering;
     ErrorReporter m_reportError;
     bool m_ended = false;
     bool m_running = false;

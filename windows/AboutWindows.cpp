@@ -62,7 +62,7 @@ namespace {
         .clientWidth = 5985,
         .clientHeight = 3150,
         .startUpPosition = StartUpPosition::CentreOfScreen,
-        .options = { .sharedOption = false, .secondOption = false },
+        .options = { .inertSharedOption = false, .inertForm3Option = false },
         .controls = form3Controls,
     };
 

@@ -18,22 +18,6 @@ namespace {
             collect(item.children, depth + 1, id, out);
         }
     }
-
-    // Decodes one UTF-8 sequence at `at`; malformed bytes read as U+FFFD.
-    char32_t decodeAt(std::string_view s, std::size_t at, std::size_t& length)
-    {
-        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-        const unsigned char lead = byte(at);
-        length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (at + length > s.size() || (length == 1 && lead >= 0x80)) {
-            length = 1;
-            return U'\uFFFD';
-        }
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i)
-            code = (code << 6) | (byte(at + i) & 0x3F);
-        return code;
-    }
 }
 
 std::vector<NumberedMenuItem> menuItems(const WindowDescription& window)
@@ -64,11 +48,6 @@ ShownCaption showCaption(std::string_view caption)
         if (caption[i] == '&') {
             shown.text.push_back('&');
             continue;
-        }
-        if (!shown.accessKey) {
-            std::size_t length = 0;
-            shown.accessKey = decodeAt(caption, i, length);
-            shown.accessKeyOffset = shown.text.size();
         }
         shown.text.push_back(caption[i]);
     }

@@ -121,8 +121,9 @@ struct Control {
     Picture picture {};
     // Button flags. A cancel button is clicked by Esc anywhere in its window.
     bool cancel = false;
-    // Off on Exit and the Metals swatch; it has no visible effect here.
-    bool causesValidation = true;
+    // A button option that is off on Exit and the Metals swatch; the
+    // descriptions carry it, nothing shows it.
+    bool inertButtonOption = true;
     std::optional<std::int16_t> index {}; // control-array index
     // What a screen reader says. A button's caption follows its name; a text
     // box is named by the label beside it; a picture is described.
@@ -142,15 +143,15 @@ enum class StartUpPosition : std::uint8_t { CentreOfScreen, CentreOfOwner };
 enum class MousePointer : std::uint8_t { Default, Custom };
 
 // Window options whose effect the window designer left open. The control box
-// stays on every window; the option the main windows and the Thai About
-// window switch off, and the second one of the Thai About window, have no
-// visible effect in this runtime.
+// stays on every window. The windows must still carry the others although
+// nothing shows them (hence "inert"): the option Form1, Form2 and Form3 switch
+// off, the second one Form3 switches off, and the two option words.
 struct WindowOptions {
     bool controlBox = true;
-    bool sharedOption = true;
-    bool secondOption = true;
-    std::uint32_t optionWord1 = 0x00000000u;
-    std::uint32_t optionWord2 = 0xFFFFFFFFu;
+    bool inertSharedOption = true;
+    bool inertForm3Option = true;
+    std::uint32_t inertWord1 = 0x00000000u;
+    std::uint32_t inertWord2 = 0xFFFFFFFFu;
 };
 
 struct WindowDescription {
@@ -176,6 +177,13 @@ struct WindowDescription {
     std::span<const MenuItem> menu {};
 };
 
+// Buttons and text boxes are child widgets of the live window, above
+// everything painted on its surface; the other kinds are painted.
+[[nodiscard]] constexpr bool isChildWidget(const Control& c)
+{
+    return c.kind == Kind::CommandButton || c.kind == Kind::TextBox;
+}
+
 // The kinds' defaults.
 [[nodiscard]] constexpr Colour backColourOf(const Control& c)
 {
@@ -193,7 +201,6 @@ struct WindowDescription {
 {
     return c.borderColour ? *c.borderColour : systemColour(sys::windowText);
 }
-[[nodiscard]] constexpr Colour fillColourOf(const Control& c) { return c.fillColour ? *c.fillColour : rgb("#000000"); }
 
 // Control ids: the window is 0, its controls 1, 2, 3 ... in control-list
 // order, and the menu items follow in menu order.
@@ -214,14 +221,15 @@ struct NumberedMenuItem {
 };
 [[nodiscard]] std::vector<NumberedMenuItem> menuItems(const WindowDescription&);
 
-[[nodiscard]] constexpr int twipsToPixels(int twips, int dpi = 96) { return twips * dpi / 1440; }
+// Twips to device-independent pixels, 15 twips a pixel (96 dpi); the
+// platform scales those to the screen.
+inline constexpr int twipsPerPixel = 15;
+[[nodiscard]] constexpr int twipsToPixels(int twips) { return twips / twipsPerPixel; }
 
-// A caption as shown: the "&" before a character makes that character the
-// access key and is not shown; "&&" shows one "&".
+// A caption as shown: the "&" before a character marks an access key (the
+// toolkit underlines it in menus) and is not shown; "&&" shows one "&".
 struct ShownCaption {
     std::string text;
-    std::optional<char32_t> accessKey;
-    std::size_t accessKeyOffset = 0; // byte offset of the key in text
 };
 [[nodiscard]] ShownCaption showCaption(std::string_view caption);
 

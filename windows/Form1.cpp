@@ -19,7 +19,7 @@ namespace {
     constexpr Control own[] = {
         {.name = "Command115", .kind = Kind::CommandButton, .caption = "English", .left = 120, .top = 1080, .width = 1095, .height = 375, .backColour = infoBackground, .tabIndex = 128, .style = ButtonStyle::Graphical},
         {.name = "Command114", .kind = Kind::CommandButton, .caption = "Thai", .left = 120, .top = 600, .width = 1095, .height = 375, .backColour = infoBackground, .tabIndex = 127, .style = ButtonStyle::Graphical},
-        {.name = "Command78", .kind = Kind::CommandButton, .caption = "Exit", .left = 9120, .top = 7920, .width = 1815, .height = 375, .backColour = rgb("#FF0000"), .font = exitFont, .tabIndex = 88, .style = ButtonStyle::Graphical, .causesValidation = false},
+        {.name = "Command78", .kind = Kind::CommandButton, .caption = "Exit", .left = 9120, .top = 7920, .width = 1815, .height = 375, .backColour = rgb("#FF0000"), .font = exitFont, .tabIndex = 88, .style = ButtonStyle::Graphical, .inertButtonOption = false},
         {.name = "txt5", .kind = Kind::TextBox, .left = 5160, .top = 1800, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 32, .accessibleName = "Freezes"},
         {.name = "txt4", .kind = Kind::TextBox, .left = 2520, .top = 1800, .width = 1455, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 30, .accessibleName = "Melts"},
         {.name = "txt3", .kind = Kind::TextBox, .left = 7560, .top = 1320, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 28, .accessibleName = "Weight"},
@@ -58,7 +58,7 @@ namespace {
         .mousePointer = MousePointer::Custom,
         .cursor = { &assets::arrowCursor },
         .image = { &assets::topBand },
-        .options = { .sharedOption = false, .optionWord1 = 0x00000001u },
+        .options = { .inertSharedOption = false, .inertWord1 = 0x00000001u },
         .accessibleName = "Periodic table of the elements",
         .controls = controls,
         .menu = menu,

@@ -27,7 +27,7 @@ namespace {
         {.name = "txt3", .kind = Kind::TextBox, .left = 7920, .top = 1200, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 91, .accessibleName = "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01"},
         {.name = "txt4", .kind = Kind::TextBox, .left = 3480, .top = 1680, .width = 1455, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 90, .accessibleName = "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27"},
         {.name = "txt5", .kind = Kind::TextBox, .left = 6960, .top = 1680, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 89, .accessibleName = "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07"},
-        {.name = "Command78", .kind = Kind::CommandButton, .caption = "Exit", .left = 9000, .top = 7800, .width = 1815, .height = 375, .backColour = rgb("#FF0000"), .font = exitFont, .tabIndex = 35, .style = ButtonStyle::Graphical, .causesValidation = false},
+        {.name = "Command78", .kind = Kind::CommandButton, .caption = "Exit", .left = 9000, .top = 7800, .width = 1815, .height = 375, .backColour = rgb("#FF0000"), .font = exitFont, .tabIndex = 35, .style = ButtonStyle::Graphical, .inertButtonOption = false},
         {.name = "Label10", .kind = Kind::Label, .caption = "Version", .left = 240, .top = 120, .width = 1095, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#FFFF00"), .font = versionFont, .tabIndex = 129},
         {.name = "Label1", .kind = Kind::Label, .caption = "\u0E0A\u0E37\u0E48\u0E2D", .left = 1680, .top = 1200, .width = 975, .height = 375, .backColour = rgb("#FF00FF"), .font = jasmine, .tabIndex = 126},
         {.name = "Label2", .kind = Kind::Label, .caption = "\u0E40\u0E25\u0E02", .left = 4560, .top = 1200, .width = 975, .height = 375, .backColour = rgb("#FF00FF"), .font = jasmine, .tabIndex = 125},
@@ -62,7 +62,7 @@ namespace {
         .startUpPosition = StartUpPosition::CentreOfOwner,
         .mousePointer = MousePointer::Custom,
         .cursor = { &assets::arrowCursor },
-        .options = { .sharedOption = false },
+        .options = { .inertSharedOption = false },
         // ตารางธาตุ: the periodic table.
         .accessibleName = "\u0E15\u0E32\u0E23\u0E32\u0E07\u0E18\u0E32\u0E15\u0E38",
         .controls = controls,

@@ -140,7 +140,7 @@ inline constexpr Font form2LegendFont { .face = "CordiaUPC", .size = pt(18), .ch
 
 // The legend: three swatch buttons, their labels and the outline around them.
 inline constexpr Control form1Legend[] = {
-    {.name = "Command107", .kind = Kind::CommandButton, .left = 360, .top = 6720, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 121, .style = ButtonStyle::Graphical, .causesValidation = false, .accessibleName = "Metals"},
+    {.name = "Command107", .kind = Kind::CommandButton, .left = 360, .top = 6720, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 121, .style = ButtonStyle::Graphical, .inertButtonOption = false, .accessibleName = "Metals"},
     {.name = "Command108", .kind = Kind::CommandButton, .left = 360, .top = 7200, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 122, .style = ButtonStyle::Graphical, .accessibleName = "Metalloids"},
     {.name = "Command113", .kind = Kind::CommandButton, .left = 360, .top = 7680, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 123, .style = ButtonStyle::Graphical, .accessibleName = "Nonmetals"},
     {.name = "Label7", .kind = Kind::Label, .caption = "Metals", .left = 840, .top = 6840, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form1LegendFont, .tabIndex = 124},
@@ -150,7 +150,7 @@ inline constexpr Control form1Legend[] = {
 };
 
 inline constexpr Control form2Legend[] = {
-    {.name = "Command107", .kind = Kind::CommandButton, .left = 240, .top = 6600, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 2, .style = ButtonStyle::Graphical, .causesValidation = false, .accessibleName = "\u0E42\u0E25\u0E2B\u0E30"},
+    {.name = "Command107", .kind = Kind::CommandButton, .left = 240, .top = 6600, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 2, .style = ButtonStyle::Graphical, .inertButtonOption = false, .accessibleName = "\u0E42\u0E25\u0E2B\u0E30"},
     {.name = "Command108", .kind = Kind::CommandButton, .left = 240, .top = 7080, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 1, .style = ButtonStyle::Graphical, .accessibleName = "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30"},
     {.name = "Command113", .kind = Kind::CommandButton, .left = 240, .top = 7560, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 0, .style = ButtonStyle::Graphical, .accessibleName = "\u0E2D\u0E42\u0E25\u0E2B\u0E30"},
     // โลหะ, กึ่งโลหะ, อโลหะ: metals, metalloids, nonmetals.
@@ -160,13 +160,6 @@ inline constexpr Control form2Legend[] = {
     {.name = "Shape1", .kind = Kind::Shape, .left = 120, .top = 6360, .width = 2175, .height = 1935, .borderColour = rgb("#FFFF00"), .fillColour = rgb("#00FF00"), .shapeStyle = shapeStyle::dashed},
 };
 // clang-format on
-
-inline constexpr std::size_t mainWindowControlCount = 132;
-
-[[nodiscard]] constexpr bool onChildLayer(const Control& c)
-{
-    return c.kind == Kind::CommandButton || c.kind == Kind::TextBox;
-}
 
 namespace detail {
     consteval const Control& findIn(std::span<const Control> a, std::span<const Control> b, std::string_view name)
@@ -186,11 +179,12 @@ namespace detail {
 // sequence, merged with the window's own controls and its legend. Buttons and
 // text boxes come first in strictly descending tab index; the controls
 // painted on the window's surface follow in `surfaceOrder`.
-consteval std::array<Control, mainWindowControlCount> mainWindowControls(GridOrigin origin,
-    std::span<const TabRun> sequence, std::span<const Control> own, std::span<const Control> legend,
+template <std::size_t Own, std::size_t Legend>
+consteval std::array<Control, catalogue::elementCount + Own + Legend> mainWindowControls(GridOrigin origin,
+    std::span<const TabRun> sequence, const Control (&own)[Own], const Control (&legend)[Legend],
     std::span<const std::string_view> surfaceOrder)
 {
-    std::array<Control, mainWindowControlCount> list {};
+    std::array<Control, catalogue::elementCount + Own + Legend> list {};
     std::size_t count = 0;
 
     for (const catalogue::Element& e : catalogue::all()) {
@@ -216,10 +210,10 @@ consteval std::array<Control, mainWindowControlCount> mainWindowControls(GridOri
             throw "a control's tab index differs from the Tab sequence";
     };
     for (const Control& c : own)
-        if (onChildLayer(c))
+        if (isChildWidget(c))
             checkedTabIndex(c), list[count++] = c;
     for (const Control& c : legend)
-        if (onChildLayer(c))
+        if (isChildWidget(c))
             checkedTabIndex(c), list[count++] = c;
     std::sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count),
         [](const Control& a, const Control& b) { return *a.tabIndex > *b.tabIndex; });
@@ -230,7 +224,7 @@ consteval std::array<Control, mainWindowControlCount> mainWindowControls(GridOri
         list[count++] = c;
     }
     if (count != list.size())
-        throw "a main window has 120 buttons and text boxes and 12 surface controls";
+        throw "every control of a main window is a child widget or in its surface order";
     for (const Control& c : list)
         if (c.tabIndex && *c.tabIndex < 0)
             throw "every control with a tab index is in the Tab sequence";

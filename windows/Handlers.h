@@ -26,9 +26,9 @@ forms::Status endProgram(forms::Runtime&, forms::ObjectId self);
 // A main window's bindings: every element button to the one selection
 // handler, followed by the window's own bindings.
 template <std::size_t N>
-consteval std::array<forms::Binding, 109 + N> withElementButtons(const forms::Binding (&own)[N])
+consteval std::array<forms::Binding, catalogue::elementCount + N> withElementButtons(const forms::Binding (&own)[N])
 {
-    std::array<forms::Binding, 109 + N> all {};
+    std::array<forms::Binding, catalogue::elementCount + N> all {};
     std::size_t i = 0;
     for (const catalogue::Element& e : catalogue::all())
         all[i++] = { e.control, forms::Event::Click, &catalogue::elementClick };

@@ -24,7 +24,7 @@ namespace {
         return language == Language::Thai ? windows::Form2.description : windows::Form1.description;
     }
 
-    int px(int twips) { return twips / 15; }
+    int px(int twips) { return windows::twipsToPixels(twips); }
     QRect boxOf(const windows::Control& c) { return { px(c.left), px(c.top), px(c.width), px(c.height) }; }
     QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 

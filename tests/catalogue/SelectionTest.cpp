@@ -46,7 +46,7 @@ TEST_F(Selection, WritesTheFiveTextsInOrder)
                         }));
     EXPECT_EQ(panelOf("Form1"), (std::vector<std::string> { "Iron", "26", "55.847", "1535 C", "2750 C" }));
     EXPECT_EQ(runtime.referencesHeld(), 0);
-    EXPECT_TRUE(runtime.misuse().empty());
+    EXPECT_TRUE(runtime.referenceProblems().empty());
 }
 
 TEST_F(Selection, EveryElementButtonSelectsItsOwnRecordOnBothWindows)
@@ -81,7 +81,7 @@ TEST_F(Selection, AFailingWriteStopsTheRestAndRaisesAnErrorNamingTheTextBox)
 {
     ASSERT_EQ(runtime.click("Form1", "Command33"), 0); // Iron
     runtime.clearCalls();
-    runtime.failNth(FakeRuntime::Op::SetText, 3, forms::status::outOfMemory);
+    runtime.failNth(forms::Operation::SetText, 3, forms::status::outOfMemory);
     try {
         (void)runtime.click("Form1", "Command60"); // Arsenic
         FAIL() << "the failing write raised no error";
@@ -95,12 +95,12 @@ TEST_F(Selection, AFailingWriteStopsTheRestAndRaisesAnErrorNamingTheTextBox)
     EXPECT_EQ(panelOf("Form1"), (std::vector<std::string> { "Arsenic", "33", "55.847", "1535 C", "2750 C" }));
     EXPECT_EQ(writes().size(), 3u);
     EXPECT_EQ(runtime.referencesHeld(), 0);
-    EXPECT_TRUE(runtime.misuse().empty());
+    EXPECT_TRUE(runtime.referenceProblems().empty());
 }
 
 TEST_F(Selection, AFailingControlReferenceStopsBeforeItsWrite)
 {
-    runtime.failNth(FakeRuntime::Op::Control, 2, forms::status::failure);
+    runtime.failNth(forms::Operation::ControlReference, 2, forms::status::failure);
     EXPECT_THROW((void)runtime.click("Form1", "Command33"), forms::RuntimeError);
     EXPECT_EQ(panelOf("Form1"), (std::vector<std::string> { "Iron", "", "", "", "" }));
     EXPECT_EQ(runtime.referencesHeld(), 0);

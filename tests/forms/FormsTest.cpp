@@ -35,7 +35,7 @@ TEST_F(Contract, ReferencesAreReleasedOnEveryPathAndMovedNotCopied)
         EXPECT_EQ(error.operation(), forms::Operation::ControlReference);
     }
     EXPECT_EQ(runtime.referencesHeld(), 0);
-    EXPECT_TRUE(runtime.misuse().empty());
+    EXPECT_TRUE(runtime.referenceProblems().empty());
 }
 
 TEST_F(Contract, CheckRaisesOnlyNegativeStatusesAndNamesEverything)
@@ -53,13 +53,13 @@ TEST_F(Contract, CheckRaisesOnlyNegativeStatusesAndNamesEverything)
     }
 }
 
-TEST_F(Contract, UnloadPassesAReferenceTakenForTheCallAlone)
+TEST_F(Contract, UnloadHoldsTheWindowForTheCallAlone)
 {
     const forms::Ref window = forms::defaultInstance(runtime, "Form1");
     forms::Unload(window);
     EXPECT_FALSE(runtime.isLoaded("Form1"));
+    EXPECT_EQ(runtime.heldAtLastUnload(), 2) << "the caller's reference and the call's own";
     EXPECT_EQ(runtime.referencesHeld(), 1);
-    EXPECT_TRUE(runtime.misuse().empty());
 }
 
 forms::Status failingHandler(forms::Runtime&, forms::ObjectId, const forms::Click&) { return forms::status::failure; }

@@ -1,5 +1,7 @@
 #include "Monkey.h"
 
+#include "RuntimeFixture.h"
+
 #include "Texts.h"
 #include "app/Project.h"
 #include "catalogue/Catalogue.h"
@@ -28,6 +30,8 @@
 #include <vector>
 
 namespace monkey {
+
+using zvtest::settle;
 
 namespace {
 
@@ -162,7 +166,6 @@ namespace {
     private:
         void startProgram();
         void stopProgram();
-        void settle();
 
         void sendOne();
         void log(const std::string& what);
@@ -218,14 +221,6 @@ namespace {
     };
 
     // ---- The program's life ------------------------------------------------
-
-    void Monkey::settle()
-    {
-        // The runtime destroys unloaded windows with deleteLater; whatever
-        // their destruction posts in turn runs with the next event.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     void Monkey::startProgram()
     {
@@ -839,6 +834,8 @@ namespace {
                     : "the program ended though no Exit, End or close of the last window happened");
         if (m_runtime->referencesHeld() != 0)
             return fail(std::to_string(m_runtime->referencesHeld()) + " references are held between events");
+        if (const auto problems = m_runtime->referenceProblems(); !problems.empty())
+            return fail("a reference went wrong: " + problems.front());
         const auto loadedList = m_runtime->loadedWindows();
         const std::set<std::string> loaded(loadedList.begin(), loadedList.end());
         if (loaded.size() != loadedList.size())

@@ -1,6 +1,7 @@
 // Faults the monkey found, each cut down to the few events that show it.
 
 #include "Monkey.h"
+#include "RuntimeFixture.h"
 #include "app/Project.h"
 #include "runtime/FormWindow.h"
 #include "runtime/QtRuntime.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
+using zvtest::settle;
 
 // Found with seed 0x5A6E1100 at event 10795: OK on About, About on Form1's
 // menu bar and OK on the About window again, all three clicked before the

@@ -19,19 +19,6 @@
 namespace zvtest {
 namespace {
 
-    // The installed family meant for each face the descriptions name, and for
-    // texts that name none (menus, title bars, controls without a font).
-    const std::map<std::string_view, std::string> intendedFamily {
-        { "MS SystemEx", "Loma" },
-        { "Tahoma", "Loma" },
-        { "MS Sans Serif", "Loma" },
-        { "Monotype Corsiva", "Z003" },
-        { "JasmineUPC", "Kinnari" },
-        { "CordiaUPC", "Loma" },
-        { "Numskill", "URW Gothic" },
-        { "", "Loma" },
-    };
-
     struct ShownText {
         std::string where;
         std::string_view face; // empty for the platform's fonts
@@ -43,14 +30,16 @@ namespace {
     std::vector<std::string> problemsOf(const ShownText& shown)
     {
         std::vector<std::string> problems;
-        const auto intended = intendedFamily.find(shown.face);
-        if (intended == intendedFamily.end()) {
+        // The runtime's substitution table says which installed family is
+        // meant for each face, and for texts that name none.
+        const char* intended = runtime::substituteFamily(shown.face);
+        if (!intended) {
             problems.push_back(shown.where + ": no installed family is meant for \"" + std::string(shown.face) + "\"");
             return problems;
         }
         const std::string family = familyOf(QFontInfo(shown.font));
-        if (family != intended->second)
-            problems.push_back(shown.where + ": resolves to " + family + " instead of " + intended->second);
+        if (family != intended)
+            problems.push_back(shown.where + ": resolves to " + family + " instead of " + intended);
         const QRawFont raw = QRawFont::fromFont(shown.font);
         if (!raw.isValid()) {
             problems.push_back(shown.where + ": the font cannot be loaded");

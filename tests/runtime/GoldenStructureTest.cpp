@@ -54,7 +54,7 @@ namespace {
         return value && std::string_view(value) == "1";
     }
 
-    class QtGoldenStructure : public RuntimeTest, public testing::WithParamInterface<const char*> {
+    class QtGoldenStructure : public RuntimeTest, public testing::WithParamInterface<std::string> {
     protected:
         void SetUp() override
         {
@@ -69,7 +69,7 @@ namespace {
         const std::string window = GetParam();
         reach(window);
         const runtime::FormWindow* live = this->live(window);
-        ASSERT_NE(live, nullptr);
+        ASSERT_NE(live, nullptr) << window << " was not reached; RuntimeTest::reach says how the user reaches each window";
         const std::vector<std::string> actual = dumpWindow(*live);
 
         const QString path = QStringLiteral(ZV_GOLDEN_DIR "/%1.txt").arg(QString::fromStdString(window));
@@ -86,8 +86,18 @@ namespace {
                                   << diff;
     }
 
-    INSTANTIATE_TEST_SUITE_P(AllFour, QtGoldenStructure, testing::Values("Form1", "About", "Form2", "Form3"),
-        [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+    // Every window of the table, so that a window added to it needs a
+    // baseline and a way to reach it (RuntimeTest::reach) before this passes.
+    std::vector<std::string> everyWindow()
+    {
+        std::vector<std::string> names;
+        for (const windows::WindowClass* windowClass : app::windowTable())
+            names.emplace_back(windowClass->description.name);
+        return names;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(EveryWindow, QtGoldenStructure, testing::ValuesIn(everyWindow()),
+        [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
     // The diff is what a reviewer reads when a baseline breaks.
     TEST(QtGoldenDiff, ShowsChangedLinesWithTheirContext)

@@ -1,6 +1,8 @@
 // The program's four windows built and driven by the real runtime: element
-// selection, focus, navigation between the windows and the ways the program
-// ends, each through the live buttons and menu actions.
+// selection, focus, what a switch or a second Show does to the live windows,
+// each through the live buttons and menu actions. Which windows each click
+// and close leaves loaded, and when the program ends, the contract suite
+// checks on this runtime and on the double from one table.
 
 #include "RuntimeFixture.h"
 
@@ -233,41 +235,6 @@ namespace {
         testing::Values(Selection { "Form1", "Command115", {} }, Selection { "Form2", "Command114", {} }),
         [](const testing::TestParamInfo<Selection>& info) { return std::string(info.param.window); });
 
-    struct Exit {
-        const char* window;
-        const char* control;
-        bool menu;
-        bool withAboutOpen;
-    };
-
-    void PrintTo(const Exit& e, std::ostream* os) { *os << e.window << "." << e.control; }
-
-    class QtProgramExit : public QtProgramWindows, public testing::WithParamInterface<Exit> { };
-
-    TEST_P(QtProgramExit, EndsTheProgramWithZeroClosingEveryWindow)
-    {
-        const Exit& exit = GetParam();
-        reach(exit.window);
-        if (exit.withAboutOpen)
-            choose(exit.window, "mAbout");
-        ASSERT_EQ(rt().loadedWindows().size(), exit.withAboutOpen ? 2u : 1u);
-        if (exit.menu)
-            choose(exit.window, exit.control);
-        else
-            click(exit.window, exit.control);
-        EXPECT_TRUE(rt().ended());
-        EXPECT_EQ(rt().exitCode(), 0);
-        EXPECT_TRUE(rt().loadedWindows().empty());
-    }
-
-    INSTANTIATE_TEST_SUITE_P(ExitButtonAndMenu, QtProgramExit,
-        testing::Values(Exit { "Form1", "Command78", false, false }, Exit { "Form1", "mExit", true, false },
-            Exit { "Form2", "Command78", false, false }, Exit { "Form2", "mExit", true, false },
-            Exit { "Form1", "Command78", false, true }, Exit { "Form2", "mExit", true, true }),
-        [](const testing::TestParamInfo<Exit>& info) {
-            return std::string(info.param.window) + "_" + info.param.control + (info.param.withAboutOpen ? "_WithAbout" : "");
-        });
-
     TEST_F(QtProgramWindows, AboutItemChosenTwiceOpensOneAboutWindow)
     {
         choose("Form1", "mAbout");
@@ -277,22 +244,6 @@ namespace {
         EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1", "About"));
         EXPECT_EQ(live("About"), about.data());
         EXPECT_EQ(focusIn("About"), "Command1") << "OK is the only control that takes the focus";
-    }
-
-    TEST_F(QtProgramWindows, ThaiAboutItemOpensForm3AndOkClosesOnlyItsOwnWindow)
-    {
-        choose("Form1", "mAbout");
-        click("Form1", "Command114");
-        EXPECT_THAT(rt().loadedWindows(), ElementsAre("About", "Form2")) << "a switch closed the About window";
-        choose("Form2", "mAbout");
-        choose("Form2", "mAbout");
-        EXPECT_THAT(rt().loadedWindows(), ElementsAre("About", "Form2", "Form3"));
-
-        click("About", "Command1");
-        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form2", "Form3"));
-        click("Form3", "Command1");
-        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form2"));
-        EXPECT_FALSE(rt().ended());
     }
 
     TEST_F(QtProgramWindows, SpaceOnOkClosesTheAboutWindow)
@@ -344,27 +295,6 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(BothAboutWindows, QtProgramAboutKeyboard, testing::Values("About", "Form3"),
         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
-
-    class QtProgramAboutOutlives : public QtProgramWindows, public testing::WithParamInterface<bool> { };
-
-    TEST_P(QtProgramAboutOutlives, TheClosedMainWindowAndEndsTheProgramWhenClosed)
-    {
-        choose("Form1", "mAbout");
-        live("Form1")->close();
-        settle();
-        EXPECT_FALSE(rt().ended());
-        EXPECT_THAT(rt().loadedWindows(), ElementsAre("About"));
-        if (GetParam())
-            click("About", "Command1");
-        else
-            live("About")->close();
-        settle();
-        EXPECT_TRUE(rt().ended());
-        EXPECT_EQ(rt().exitCode(), 0);
-    }
-
-    INSTANTIATE_TEST_SUITE_P(OkOrClose, QtProgramAboutOutlives, testing::Bool(),
-        [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Ok" : "Close"); });
 
     struct Frame {
         const char* window;

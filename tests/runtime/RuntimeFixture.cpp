@@ -47,6 +47,10 @@ void RuntimeTest::SetUp() { deliveredClicks().clear(); }
 
 void RuntimeTest::TearDown()
 {
+    if (m_runtime) {
+        const auto problems = m_runtime->referenceProblems();
+        EXPECT_TRUE(problems.empty()) << problems.front();
+    }
     m_runtime.reset();
     settle();
 }

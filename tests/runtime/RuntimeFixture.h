@@ -23,7 +23,7 @@
 namespace zvtest {
 
 // Runs what the runtime left for the event loop: pending events and the
-// deferred deletion of unloaded windows.
+// deferred deletion of unloaded windows. Every widget test settles this way.
 void settle();
 
 // What a widget paints, at one device-independent pixel per pixel.

@@ -208,7 +208,7 @@ std::vector<std::string> dumpWindow(const runtime::FormWindow& window)
             break;
         }
         }
-        if (w == nullptr && (c.kind == windows::Kind::CommandButton || c.kind == windows::Kind::TextBox))
+        if (w == nullptr && windows::isChildWidget(c))
             line += " WITHOUT A WIDGET";
         if (w != nullptr && w->parentWidget() != &surface)
             line += " NOT ON THE CLIENT AREA";

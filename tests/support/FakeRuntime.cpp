@@ -20,17 +20,6 @@ FakeRuntime::FakeRuntime(std::span<const windows::WindowClass* const> table)
         m_windows.push_back(Window { .windowClass = windowClass, .created = false, .loaded = false, .loads = 0, .texts = {} });
 }
 
-void FakeRuntime::failNth(Op op, int n, Status status) { m_failures[op][m_callCounts[op] + n] = status; }
-
-std::optional<Status> FakeRuntime::injected(Op op)
-{
-    const int call = ++m_callCounts[op];
-    auto& failures = m_failures[op];
-    if (const auto found = failures.find(call); found != failures.end())
-        return found->second;
-    return std::nullopt;
-}
-
 int FakeRuntime::indexOf(std::string_view window) const
 {
     for (std::size_t i = 0; i < m_windows.size(); ++i)
@@ -74,8 +63,12 @@ Status FakeRuntime::click(std::string_view window, std::string_view control, std
     if (m_ended || w < 0 || !m_windows[w].loaded)
         return forms::status::ok;
     const ObjectId self { static_cast<std::uint32_t>(w + 1) << 16 };
-    // The runtime holds the window for the whole delivery, as the real one does.
-    const forms::Ref held = forms::Ref::share(*this, self);
+    // The handler gets its window unheld, as from the real runtime.
+    m_delivering.push_back(self);
+    struct Done {
+        std::vector<ObjectId>& delivering;
+        ~Done() { delivering.pop_back(); }
+    } done { m_delivering };
     return forms::deliverClick(*this, self, m_windows[w].windowClass->bindings, { control, index });
 }
 
@@ -129,59 +122,56 @@ std::string FakeRuntime::text(std::string_view window, std::string_view textBox)
     return found == m_windows[w].texts.end() ? std::string() : found->second;
 }
 
-int FakeRuntime::referencesHeld() const
+bool FakeRuntime::handlerHoldsNothing() const
 {
-    int held = 0;
-    for (const auto& [id, count] : m_references)
-        held += count;
-    return held;
+    return !m_delivering.empty() && !m_references.held(m_delivering.back());
 }
 
 void FakeRuntime::addRef(ObjectId id) noexcept
 {
-    if (!windowOf(id)) {
-        m_misuse.push_back("addRef of an unknown object");
+    const Window* w = windowOf(id);
+    const std::uint32_t c = controlPart(id.value);
+    const bool known = w && c <= w->windowClass->description.controls.size();
+    const bool delivering = !m_delivering.empty() && m_delivering.back() == id;
+    if (!known || !(m_references.held(id) || delivering)) {
+        m_references.refuse(describe(id) + ": reference taken to an object nobody holds");
         return;
     }
-    ++m_references[id.value];
+    m_references.take(id);
 }
 
-void FakeRuntime::release(ObjectId id) noexcept
-{
-    int& count = m_references[id.value];
-    if (count <= 0) {
-        m_misuse.push_back("release without a reference: " + describe(id));
-        return;
-    }
-    --count;
-}
+void FakeRuntime::release(ObjectId id) noexcept { m_references.release(id, describe(id)); }
 
 Status FakeRuntime::defaultInstance(std::string_view kind, ObjectId& window)
 {
     m_calls.push_back("defaultInstance " + std::string(kind));
-    if (const auto status = injected(Op::DefaultInstance))
+    if (const auto status = m_failures.next(forms::Operation::DefaultInstance))
         return *status;
-    if (m_ended)
-        return forms::status::ended;
     const int w = indexOf(kind);
     if (w < 0)
         return forms::status::unknownName;
+    if (handlerHoldsNothing())
+        return forms::status::notHeld;
+    if (m_ended)
+        return forms::status::ended;
     m_windows[w].created = true;
     window = ObjectId { static_cast<std::uint32_t>(w + 1) << 16 };
-    addRef(window);
+    m_references.take(window);
     return forms::status::ok;
 }
 
 Status FakeRuntime::control(ObjectId window, std::string_view name, ObjectId& control)
 {
     m_calls.push_back("control " + describe(window) + "." + std::string(name));
-    if (const auto status = injected(Op::Control))
+    if (const auto status = m_failures.next(forms::Operation::ControlReference))
         return *status;
     Window* w = windowOf(window);
-    if (m_ended)
-        return forms::status::ended;
     if (!w || controlPart(window.value) != 0)
         return forms::status::invalidArgument;
+    if (!m_references.held(window) || handlerHoldsNothing())
+        return forms::status::notHeld;
+    if (m_ended)
+        return forms::status::ended;
     if (!w->loaded)
         return forms::status::notLoaded;
     const auto& description = w->windowClass->description;
@@ -189,20 +179,22 @@ Status FakeRuntime::control(ObjectId window, std::string_view name, ObjectId& co
     if (!c)
         return forms::status::unknownName;
     control = ObjectId { window.value | static_cast<std::uint32_t>(windows::controlId(description, *c)) };
-    addRef(control);
+    m_references.take(control);
     return forms::status::ok;
 }
 
 Status FakeRuntime::show(ObjectId window)
 {
     m_calls.push_back("Show " + describe(window));
-    if (const auto status = injected(Op::Show))
+    if (const auto status = m_failures.next(forms::Operation::Show))
         return *status;
-    if (m_ended)
-        return forms::status::ended;
     Window* w = windowOf(window);
     if (!w || controlPart(window.value) != 0)
         return forms::status::invalidArgument;
+    if (!m_references.held(window) || handlerHoldsNothing())
+        return forms::status::notHeld;
+    if (m_ended)
+        return forms::status::ended;
     if (!w->loaded)
         load(*w);
     return forms::status::ok;
@@ -211,15 +203,16 @@ Status FakeRuntime::show(ObjectId window)
 Status FakeRuntime::unload(ObjectId window)
 {
     m_calls.push_back("Unload " + describe(window));
-    if (const auto status = injected(Op::Unload))
+    if (const auto status = m_failures.next(forms::Operation::Unload))
         return *status;
-    if (m_ended)
-        return forms::status::ended;
     Window* w = windowOf(window);
     if (!w || controlPart(window.value) != 0)
         return forms::status::invalidArgument;
-    if (m_references[window.value] <= 0)
-        m_misuse.push_back("Unload without a reference to " + describe(window));
+    if (!m_references.held(window) || handlerHoldsNothing())
+        return forms::status::notHeld;
+    if (m_ended)
+        return forms::status::ended;
+    m_heldAtLastUnload = m_references.count(window);
     w->loaded = false;
     w->texts.clear();
     if (loadedWindows().empty())
@@ -230,6 +223,8 @@ Status FakeRuntime::unload(ObjectId window)
 void FakeRuntime::end()
 {
     m_calls.push_back("End");
+    if (handlerHoldsNothing())
+        m_references.refuse("End called by a handler that does not hold " + describe(m_delivering.back()));
     m_ended = true;
     for (Window& w : m_windows) {
         w.loaded = false;
@@ -240,16 +235,16 @@ void FakeRuntime::end()
 Status FakeRuntime::setText(ObjectId textBox, std::string_view text)
 {
     m_calls.push_back("Text " + describe(textBox) + " = " + std::string(text));
-    if (const auto status = injected(Op::SetText))
+    if (const auto status = m_failures.next(forms::Operation::SetText))
         return *status;
-    if (m_ended)
-        return forms::status::ended;
     Window* w = windowOf(textBox);
     const std::uint32_t c = controlPart(textBox.value);
     if (!w || c == 0 || c > w->windowClass->description.controls.size())
         return forms::status::invalidArgument;
-    if (m_references[textBox.value] <= 0)
-        m_misuse.push_back("Text written without a reference to " + describe(textBox));
+    if (!m_references.held(textBox) || handlerHoldsNothing())
+        return forms::status::notHeld;
+    if (m_ended)
+        return forms::status::ended;
     const windows::Control& control = w->windowClass->description.controls[c - 1];
     if (control.kind != windows::Kind::TextBox)
         return forms::status::wrongInterface;

@@ -3,8 +3,10 @@
 // A test double of the forms runtime. It keeps the same model of windows the
 // real runtime keeps (default instances, loaded or not, the text of every
 // text box), records every call in order, counts the references taken and
-// released, and can make the Nth call of any operation fail.
+// released and enforces them as the real runtime does, and can make the Nth
+// call of any operation fail.
 
+#include "forms/Bookkeeping.h"
 #include "forms/Forms.h"
 #include "windows/WindowClass.h"
 
@@ -18,12 +20,10 @@ namespace testing_support {
 
 class FakeRuntime final : public forms::Runtime {
 public:
-    enum class Op { DefaultInstance, Control, Show, Unload, End, SetText };
-
     explicit FakeRuntime(std::span<const windows::WindowClass* const> table);
 
     // The `n`th call of `op` from now on (1 = the next one) returns `status`.
-    void failNth(Op op, int n, forms::Status status);
+    void failNth(forms::Operation op, int n, forms::Status status) { m_failures.failNth(op, n, status); }
 
     // Program entry: shows the first window of the table.
     void start();
@@ -43,10 +43,12 @@ public:
     [[nodiscard]] bool ended() const { return m_ended; }
     [[nodiscard]] std::string text(std::string_view window, std::string_view textBox) const;
     // References taken and not yet released, over every object.
-    [[nodiscard]] int referencesHeld() const;
-    // Calls that no correct program makes: a release without a reference, an
-    // object id the runtime never handed out.
-    [[nodiscard]] const std::vector<std::string>& misuse() const { return m_misuse; }
+    [[nodiscard]] int referencesHeld() const { return m_references.total(); }
+    // References still held, released twice or taken of an object that
+    // was not there; empty when the program kept every rule.
+    [[nodiscard]] std::vector<std::string> referenceProblems() const { return m_references.problems(*this); }
+    // The references held to the object of the last Unload when it was made.
+    [[nodiscard]] int heldAtLastUnload() const { return m_heldAtLastUnload; }
 
     void addRef(forms::ObjectId) noexcept override;
     void release(forms::ObjectId) noexcept override;
@@ -67,18 +69,20 @@ private:
         std::map<std::string, std::string, std::less<>> texts;
     };
 
-    std::optional<forms::Status> injected(Op);
     Window* windowOf(forms::ObjectId);
     const Window* windowOf(forms::ObjectId) const;
     int indexOf(std::string_view window) const;
     void load(Window&);
+    // A call made by a handler that does not hold its own window.
+    [[nodiscard]] bool handlerHoldsNothing() const;
 
     std::vector<Window> m_windows;
     std::vector<std::string> m_calls;
-    std::vector<std::string> m_misuse;
-    std::map<std::uint32_t, int> m_references;
-    std::map<Op, int> m_callCounts;
-    std::map<Op, std::map<int, forms::Status>> m_failures;
+    forms::ReferenceLedger m_references;
+    forms::PlannedFailures m_failures;
+    // The windows whose handlers run, innermost last.
+    std::vector<forms::ObjectId> m_delivering;
+    int m_heldAtLastUnload = 0;
     bool m_ended = false;
 };
 

@@ -107,7 +107,7 @@ TEST_P(MainWindow, ElementButtonsLieOnTheGridWithTheSharedLook)
         EXPECT_EQ(c.style, ButtonStyle::Graphical);
         EXPECT_EQ(c.font, (Font { "MS SystemEx", 90000, 700, false, false, false, 222 }));
         EXPECT_EQ(c.cancel, e.control == "Command26");
-        EXPECT_TRUE(c.causesValidation);
+        EXPECT_TRUE(c.inertButtonOption);
         EXPECT_EQ(backColourOf(c), classColour(e.colourClass));
     }
     EXPECT_EQ(classColour(catalogue::ColourClass::Metal), rgb("#C0C0FF"));
@@ -170,7 +170,7 @@ TEST_P(MainWindow, ElementButtonsOverlapNoOtherControlAndChildWindowsNoEachOther
             const Control& a = controls[i];
             const Control& b = controls[j];
             const bool elementInvolved = catalogue::find(a.name) || catalogue::find(b.name);
-            const bool bothChildWindows = onChildLayer(a) && onChildLayer(b);
+            const bool bothChildWindows = isChildWidget(a) && isChildWidget(b);
             if (elementInvolved || bothChildWindows) {
                 EXPECT_FALSE(overlap(a, b)) << a.name << " overlaps " << b.name;
             }
@@ -241,8 +241,8 @@ TEST(MainWindows, LegendsOfBothWindows)
         EXPECT_FALSE(named(form1(), swatch).font.has_value());
         EXPECT_EQ(named(form1(), swatch).style, ButtonStyle::Graphical);
     }
-    EXPECT_FALSE(named(form1(), "Command107").causesValidation);
-    EXPECT_FALSE(named(form2(), "Command107").causesValidation);
+    EXPECT_FALSE(named(form1(), "Command107").inertButtonOption);
+    EXPECT_FALSE(named(form2(), "Command107").inertButtonOption);
     EXPECT_EQ(named(form1(), "Command108").backColour, rgb("#FFE0C0"));
     EXPECT_EQ(named(form1(), "Label8").caption, "Metalloids");
     EXPECT_EQ(named(form1(), "Label7").font, (Font { "MS SystemEx", 120000, 700, true, false, false, 222 }));
@@ -251,7 +251,7 @@ TEST(MainWindows, LegendsOfBothWindows)
     const Control& shape = named(form2(), "Shape1");
     EXPECT_EQ(named(form2(), "Label7").left + named(form2(), "Label7").width, shape.left + shape.width);
     EXPECT_EQ(borderColourOf(shape), rgb("#FFFF00"));
-    EXPECT_EQ(fillColourOf(shape), rgb("#00FF00"));
+    EXPECT_EQ(shape.fillColour, rgb("#00FF00"));
     EXPECT_EQ(shape.shapeStyle, 2);
     EXPECT_EQ(named(form1(), "Shape2").shapeStyle, 4);
 }
@@ -322,7 +322,7 @@ TEST(MainWindows, OwnControlsOfBothWindows)
     EXPECT_EQ(named(form2(), "Label1").font, (Font { "JasmineUPC", 180000, 700, false, false, false, 222 }));
     EXPECT_EQ(named(form1(), "Command114").backColour, systemColour(24));
     EXPECT_EQ(named(form1(), "Command78").backColour, rgb("#FF0000"));
-    EXPECT_FALSE(named(form1(), "Command78").causesValidation);
+    EXPECT_FALSE(named(form1(), "Command78").inertButtonOption);
     EXPECT_EQ(named(form1(), "txt2").backColour, rgb("#C0FFFF"));
     EXPECT_EQ(named(form1(), "Label3").backColour, rgb("#FF00FF"));
     EXPECT_EQ(named(form1(), "Label4").backColour, rgb("#FF80FF"));
@@ -377,12 +377,12 @@ TEST(Windows, WindowProperties)
     EXPECT_EQ(Form1.description.cursor.file, Form2.description.cursor.file);
     // The option the main windows and the Thai About window switch off, and the
     // Thai About window's own second one.
-    EXPECT_FALSE(Form1.description.options.sharedOption);
-    EXPECT_FALSE(Form2.description.options.sharedOption);
-    EXPECT_FALSE(Form3.description.options.sharedOption);
-    EXPECT_TRUE(About.description.options.sharedOption);
-    EXPECT_FALSE(Form3.description.options.secondOption);
-    EXPECT_NE(Form1.description.options.optionWord1, Form2.description.options.optionWord1);
+    EXPECT_FALSE(Form1.description.options.inertSharedOption);
+    EXPECT_FALSE(Form2.description.options.inertSharedOption);
+    EXPECT_FALSE(Form3.description.options.inertSharedOption);
+    EXPECT_TRUE(About.description.options.inertSharedOption);
+    EXPECT_FALSE(Form3.description.options.inertForm3Option);
+    EXPECT_NE(Form1.description.options.inertWord1, Form2.description.options.inertWord1);
 }
 
 TEST(Windows, AboutWindows)
@@ -425,32 +425,26 @@ TEST(Windows, AboutWindows)
     EXPECT_EQ(foreColourOf(named(about, "Line1")), systemColour(sys::windowText));
 }
 
-TEST(Captions, AccessKeysAndShownText)
+TEST(Captions, ShownTextDropsTheAccessKeyMarks)
 {
     struct Row {
         std::string_view caption;
         std::string_view shown;
-        std::optional<char32_t> key;
     };
     const Row rows[] = {
-        { "&File", "File", U'F' },
-        { "E&xit", "Exit", U'x' },
-        { "About", "About", std::nullopt },
-        { "\u0E44&\u0E1F\u0E25\u0E4C", "\u0E44\u0E1F\u0E25\u0E4C", U'\x0E1F' },
-        { "&\u0E2D\u0E2D\u0E01", "\u0E2D\u0E2D\u0E01", U'\x0E2D' },
-        { "Fish && Chips", "Fish & Chips", std::nullopt },
-        { "A&", "A&", std::nullopt },
-        { "&A&B", "AB", U'A' },
+        { "&File", "File" },
+        { "E&xit", "Exit" },
+        { "About", "About" },
+        { "\u0E44&\u0E1F\u0E25\u0E4C", "\u0E44\u0E1F\u0E25\u0E4C" },
+        { "&\u0E2D\u0E2D\u0E01", "\u0E2D\u0E2D\u0E01" },
+        { "Fish && Chips", "Fish & Chips" },
+        { "A&", "A&" },
+        { "&A&B", "AB" },
     };
-    for (const Row& r : rows) {
-        const ShownCaption shown = showCaption(r.caption);
-        EXPECT_EQ(shown.text, r.shown) << r.caption;
-        EXPECT_EQ(shown.accessKey, r.key) << r.caption;
-    }
-    EXPECT_EQ(showCaption("E&xit").accessKeyOffset, 1u);
+    for (const Row& r : rows)
+        EXPECT_EQ(showCaption(r.caption).text, r.shown) << r.caption;
     EXPECT_EQ(twipsToPixels(11880), 792);
     EXPECT_EQ(twipsToPixels(8595), 573);
-    EXPECT_EQ(twipsToPixels(8460, 192), 1128);
 }
 
 } // namespace
