@@ -7,18 +7,18 @@ namespace assets {
 
 namespace {
 
-constexpr std::size_t kDirectorySize = 6;
-constexpr std::size_t kEntrySize = 16;
-constexpr std::size_t kInfoHeaderSize = 40;
-constexpr int kMaxSide = 256;
+constexpr std::size_t directorySize = 6;
+constexpr std::size_t entrySize = 16;
+constexpr std::size_t infoHeaderSize = 40;
+constexpr int maxSide = 256;
 
 // The 16 colours of the standard Windows palette as 0xRRGGBB, black first and white last,
 // which every program that draws 16-colour bitmaps agrees on.
-constexpr std::array<std::uint32_t, 16> kWindowsColours { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
+constexpr std::array<std::uint32_t, 16> windowsColours { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
     0x800080, 0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF,
     0xFFFFFF };
-constexpr std::uint8_t kBlackIndex = 0;
-constexpr std::uint8_t kWhiteIndex = 15;
+constexpr std::uint8_t blackIndex = 0;
+constexpr std::uint8_t whiteIndex = 15;
 
 // Bitmap rows are padded to whole 32-bit words.
 std::size_t rowBytes(int width, int bitsPerPixel) {
@@ -65,7 +65,7 @@ bool nearerWhite(std::uint32_t rgb) {
 std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
     const int width = image.width;
     const int height = image.height;
-    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide)
+    if (width < 1 || width > maxSide || height < 1 || height > maxSide)
         throw std::invalid_argument("cursor size must be within 1..256");
     if (image.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
         throw std::invalid_argument("cursor pixel count differs from width * height");
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
     const auto bitmapSize
         = static_cast<std::uint32_t>((colourRow + maskRow) * static_cast<std::size_t>(height));
     const auto imageSize
-        = static_cast<std::uint32_t>(kInfoHeaderSize + 4 * kWindowsColours.size()) + bitmapSize;
+        = static_cast<std::uint32_t>(infoHeaderSize + 4 * windowsColours.size()) + bitmapSize;
 
     std::vector<std::uint8_t> out;
     put16(out, 0); // reserved
@@ -86,15 +86,15 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
     // The directory stores 256 as 0 because the field is a single byte.
     out.push_back(static_cast<std::uint8_t>(width & 0xFF));
     out.push_back(static_cast<std::uint8_t>(height & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(kWindowsColours.size()));
+    out.push_back(static_cast<std::uint8_t>(windowsColours.size()));
     out.push_back(0); // reserved
     put16(out, static_cast<std::uint32_t>(image.hotspotX));
     put16(out, static_cast<std::uint32_t>(image.hotspotY));
     put32(out, imageSize);
-    put32(out, static_cast<std::uint32_t>(kDirectorySize + kEntrySize));
+    put32(out, static_cast<std::uint32_t>(directorySize + entrySize));
 
     // The bitmap height counts the colour bitmap and the mask stacked on each other.
-    put32(out, kInfoHeaderSize);
+    put32(out, infoHeaderSize);
     put32(out, static_cast<std::uint32_t>(width));
     put32(out, static_cast<std::uint32_t>(2 * height));
     put16(out, 1); // planes
@@ -105,7 +105,7 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
     put32(out, 0); // vertical resolution
     put32(out, 0); // all 16 colours used
     put32(out, 0); // all colours important
-    for (const std::uint32_t rgb : kWindowsColours) {
+    for (const std::uint32_t rgb : windowsColours) {
         out.push_back(static_cast<std::uint8_t>(rgb));
         out.push_back(static_cast<std::uint8_t>(rgb >> 8));
         out.push_back(static_cast<std::uint8_t>(rgb >> 16));
@@ -123,7 +123,7 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
             const CursorPixel pixel = image.pixels[static_cast<std::size_t>(y * width + x)];
             const bool white = pixel == CursorPixel::White || pixel == CursorPixel::Invert;
             const bool masked = pixel == CursorPixel::Transparent || pixel == CursorPixel::Invert;
-            const std::uint8_t colour = white ? kWhiteIndex : kBlackIndex;
+            const std::uint8_t colour = white ? whiteIndex : blackIndex;
             out[colourStart + stored * colourRow + static_cast<std::size_t>(x / 2)]
                 |= static_cast<std::uint8_t>(x % 2 == 0 ? colour << 4 : colour);
             if (masked)
@@ -158,9 +158,9 @@ std::optional<CursorImage> decodeCursor(std::span<const std::uint8_t> bytes, Cur
     const auto coloursUsed = bitmap.read(32, 4);
     // Reading the header as unsigned turns negative (top-down) heights into huge ones,
     // which the size check rejects.
-    if (!coloursUsed || *headerSize < kInfoHeaderSize || *headerSize > resource.size() || *planes != 1
+    if (!coloursUsed || *headerSize < infoHeaderSize || *headerSize > resource.size() || *planes != 1
         || (*bitCount != 1 && *bitCount != 4) || *compression != 0 || *storedWidth < 1
-        || *storedWidth > kMaxSide || *storedHeight < 2 || *storedHeight > 2 * kMaxSide
+        || *storedWidth > maxSide || *storedHeight < 2 || *storedHeight > 2 * maxSide
         || *storedHeight % 2 != 0)
         return std::nullopt;
 

@@ -12,11 +12,11 @@ namespace assets {
 namespace {
 
 // LZW codes are at most 12 bits wide, so a code table never holds more than 4096 strings.
-constexpr int kMaxCodes = 4096;
-constexpr int kMaxCodeSize = 12;
+constexpr int maxCodes = 4096;
+constexpr int maxCodeSize = 12;
 // A hostile header can claim a 65535 x 65535 screen; refusing anything above 32 mebipixels
 // keeps the decoder from allocating gigabytes for a file of a few bytes.
-constexpr std::size_t kMaxPixels = std::size_t { 1 } << 25;
+constexpr std::size_t maxPixels = std::size_t { 1 } << 25;
 
 // The order in which the rows of an image are stored: top to bottom, or in the four
 // interlace passes (every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
@@ -113,9 +113,9 @@ std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int 
             continue;
         }
         out.put(prefix, codeSize);
-        if (nextCode < kMaxCodes) {
+        if (nextCode < maxCodes) {
             table.emplace(key, nextCode++);
-            if (nextCode > (1 << codeSize) && codeSize < kMaxCodeSize)
+            if (nextCode > (1 << codeSize) && codeSize < maxCodeSize)
                 ++codeSize;
         } else {
             out.put(clearCode, codeSize);
@@ -128,7 +128,7 @@ std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int 
     out.put(prefix, codeSize);
     // The decoder assigns one more code on reading the last string, which can widen the
     // end code.
-    if (nextCode == (1 << codeSize) && codeSize < kMaxCodeSize)
+    if (nextCode == (1 << codeSize) && codeSize < maxCodeSize)
         ++codeSize;
     out.put(endCode, codeSize);
     return out.finish();
@@ -203,10 +203,10 @@ bool expandLzw(std::span<const std::uint8_t> data, int minCodeSize, std::vector<
     const int endCode = clearCode + 1;
     // Each string is its prefix string plus one last index; its first index and length
     // are kept so a new string can be formed and written without walking the chain twice.
-    std::array<std::uint16_t, kMaxCodes> prefix {};
-    std::array<std::uint8_t, kMaxCodes> last {};
-    std::array<std::uint8_t, kMaxCodes> first {};
-    std::array<std::uint16_t, kMaxCodes> length {};
+    std::array<std::uint16_t, maxCodes> prefix {};
+    std::array<std::uint8_t, maxCodes> last {};
+    std::array<std::uint8_t, maxCodes> first {};
+    std::array<std::uint16_t, maxCodes> length {};
     for (int code = 0; code < clearCode; ++code) {
         last[code] = first[code] = static_cast<std::uint8_t>(code);
         length[code] = 1;
@@ -238,7 +238,7 @@ bool expandLzw(std::span<const std::uint8_t> data, int minCodeSize, std::vector<
         }
         if (code == endCode || code > nextCode || (previous < 0 && code > clearCode))
             return false;
-        if (previous >= 0 && nextCode < kMaxCodes) {
+        if (previous >= 0 && nextCode < maxCodes) {
             // The new string is the previous one plus the first index of this one; when
             // this code is the one being defined, that first index is the previous one's.
             prefix[nextCode] = static_cast<std::uint16_t>(previous);
@@ -246,7 +246,7 @@ bool expandLzw(std::span<const std::uint8_t> data, int minCodeSize, std::vector<
             first[nextCode] = first[previous];
             length[nextCode] = static_cast<std::uint16_t>(length[previous] + 1);
             ++nextCode;
-            if (nextCode == (1 << codeSize) && codeSize < kMaxCodeSize)
+            if (nextCode == (1 << codeSize) && codeSize < maxCodeSize)
                 ++codeSize;
         }
         int chain = code;
@@ -281,7 +281,7 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
 
     const int bits = paletteBits(paletteSize);
     // The palette is stored at 8 bits per primary, which the colour resolution field says.
-    constexpr int kColourResolution = 7 << 4;
+    constexpr int colourResolution = 7 << 4;
     const int tableFlags = 0x80 | (bits - 1);
 
     std::vector<std::uint8_t> out;
@@ -289,7 +289,7 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
         out.push_back(static_cast<std::uint8_t>(c));
     putWord(out, image.width);
     putWord(out, image.height);
-    out.push_back(static_cast<std::uint8_t>(kColourResolution | (options.localColourTable ? 0 : tableFlags)));
+    out.push_back(static_cast<std::uint8_t>(colourResolution | (options.localColourTable ? 0 : tableFlags)));
     out.push_back(0); // background colour index
     out.push_back(0); // pixels are square
     if (!options.localColourTable)
@@ -399,7 +399,7 @@ std::optional<GifImage> decodeFirstFrame(std::span<const std::uint8_t> bytes, Gi
     const auto screenPixels = static_cast<std::size_t>(screenWidth) * static_cast<std::size_t>(screenHeight);
     const auto framePixels = static_cast<std::size_t>(frameWidth) * static_cast<std::size_t>(frameHeight);
     if (in.failed() || palette.empty() || minCodeSize < 2 || minCodeSize > 8 || screenPixels == 0
-        || framePixels == 0 || screenPixels > kMaxPixels || framePixels > kMaxPixels)
+        || framePixels == 0 || screenPixels > maxPixels || framePixels > maxPixels)
         return std::nullopt;
 
     std::vector<std::uint8_t> frame(framePixels);

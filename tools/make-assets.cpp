@@ -24,7 +24,7 @@ namespace {
 
 // The arrow as it appears on screen: K black, I inverting, '.' transparent. Columns right
 // of the picture are transparent.
-constexpr std::array<std::string_view, 32> kArrowRows {
+constexpr std::array<std::string_view, 32> arrowRows {
     "..................",
     "K.................",
     "KK................",
@@ -60,15 +60,15 @@ constexpr std::array<std::string_view, 32> kArrowRows {
 };
 
 assets::CursorImage makeArrow() {
-    constexpr int kSide = 32;
-    assets::CursorImage arrow { kSide, kSide, 0, 1,
-        std::vector(kSide * kSide, assets::CursorPixel::Transparent) };
+    constexpr int side = 32;
+    assets::CursorImage arrow { side, side, 0, 1,
+        std::vector(side * side, assets::CursorPixel::Transparent) };
     int black = 0;
     int inverting = 0;
-    for (int y = 0; y < kSide; ++y) {
-        const std::string_view row = kArrowRows[static_cast<std::size_t>(y)];
+    for (int y = 0; y < side; ++y) {
+        const std::string_view row = arrowRows[static_cast<std::size_t>(y)];
         for (std::size_t x = 0; x < row.size(); ++x) {
-            auto& pixel = arrow.pixels[static_cast<std::size_t>(y * kSide) + x];
+            auto& pixel = arrow.pixels[static_cast<std::size_t>(y * side) + x];
             if (row[x] == 'K') {
                 pixel = assets::CursorPixel::Black;
                 ++black;
@@ -92,7 +92,7 @@ struct BandStep {
     int firstColumn;
     std::uint32_t colour;
 };
-constexpr std::array<BandStep, 13> kBandSteps { {
+constexpr std::array<BandStep, 13> bandSteps { {
     { 0, 0x9FCFFF },
     { 15, 0xA7D3FF },
     { 24, 0xAFD7FF },
@@ -114,7 +114,7 @@ struct BandShade {
     int row;
     std::uint32_t colour;
 };
-constexpr std::array<BandShade, 6> kBandShades { {
+constexpr std::array<BandShade, 6> bandShades { {
     { 35, 3, 0xB0D7FF },
     { 57, 3, 0xC0DFFF },
     { 71, 3, 0xD0E7FF },
@@ -124,38 +124,38 @@ constexpr std::array<BandShade, 6> kBandShades { {
 } };
 
 assets::GifImage makeBand() {
-    constexpr int kWidth = 1600;
-    constexpr int kHeight = 5;
-    assets::GifImage band { kWidth, kHeight, {}, -1, std::vector<std::uint8_t>(kWidth * kHeight) };
-    for (const auto& step : kBandSteps)
+    constexpr int width = 1600;
+    constexpr int height = 5;
+    assets::GifImage band { width, height, {}, -1, std::vector<std::uint8_t>(width * height) };
+    for (const auto& step : bandSteps)
         band.palette.push_back(step.colour);
-    for (const auto& shade : kBandShades)
+    for (const auto& shade : bandShades)
         band.palette.push_back(shade.colour);
     const auto indexOf = [&](std::uint32_t colour) {
         return static_cast<std::uint8_t>(
             std::find(band.palette.begin(), band.palette.end(), colour) - band.palette.begin());
     };
     const auto set = [&](int x, int y, std::uint8_t index) {
-        band.pixels[static_cast<std::size_t>(y * kWidth + x)] = index;
+        band.pixels[static_cast<std::size_t>(y * width + x)] = index;
     };
 
-    for (std::size_t step = 0; step < kBandSteps.size(); ++step) {
-        const int end = step + 1 < kBandSteps.size() ? kBandSteps[step + 1].firstColumn : kWidth;
-        for (int x = kBandSteps[step].firstColumn; x < end; ++x) {
-            for (int y = 0; y < kHeight; ++y)
+    for (std::size_t step = 0; step < bandSteps.size(); ++step) {
+        const int end = step + 1 < bandSteps.size() ? bandSteps[step + 1].firstColumn : width;
+        for (int x = bandSteps[step].firstColumn; x < end; ++x) {
+            for (int y = 0; y < height; ++y)
                 set(x, y, static_cast<std::uint8_t>(step));
         }
     }
     // Across each step the two columns next to it borrow pixels from each other: two from
     // the right colour on the left, one from the left colour on the right, so every column
     // keeps a majority of its own colour.
-    for (std::size_t step = 1; step < kBandSteps.size(); ++step) {
-        const int first = kBandSteps[step].firstColumn;
+    for (std::size_t step = 1; step < bandSteps.size(); ++step) {
+        const int first = bandSteps[step].firstColumn;
         set(first - 1, 1, static_cast<std::uint8_t>(step));
         set(first - 1, 3, static_cast<std::uint8_t>(step));
         set(first, 2, static_cast<std::uint8_t>(step - 1));
     }
-    for (const auto& shade : kBandShades)
+    for (const auto& shade : bandShades)
         set(shade.column, shade.row, indexOf(shade.colour));
     return band;
 }
@@ -168,7 +168,7 @@ struct Point {
 // North and Central America from Alaska to Panama, with Hudson Bay, Florida, the Yucatan
 // and Baja California, in the disc's pixel coordinates. The globe is seen from over the
 // Pacific, so the continent lies on the right of the disc and covers about a sixth of it.
-constexpr std::array<Point, 55> kAmerica { { { 35, 27 }, { 38, 23 }, { 43, 20 }, { 49, 18 }, { 55, 19 },
+constexpr std::array<Point, 55> america { { { 35, 27 }, { 38, 23 }, { 43, 20 }, { 49, 18 }, { 55, 19 },
     { 60, 17 }, { 64, 17 }, { 66, 20 }, { 66, 25 }, { 68, 29 }, { 72, 29 }, { 74, 25 }, { 73, 21 },
     { 75, 18 }, { 78, 16 }, { 82, 18 }, { 85, 22 }, { 87, 27 }, { 84, 30 }, { 85, 33 }, { 81, 35 },
     { 79, 39 }, { 77, 43 }, { 76, 46 }, { 78, 51 }, { 77, 54 }, { 75, 50 }, { 72, 48 }, { 67, 48 },
@@ -189,36 +189,36 @@ bool insidePolygon(std::span<const Point> polygon, double x, double y) {
 }
 
 assets::GifImage makeGlobe() {
-    constexpr int kSide = 100;
-    constexpr double kCentre = 50.0;
-    constexpr double kRadius = 49.0;
+    constexpr int side = 100;
+    constexpr double centre = 50.0;
+    constexpr double radius = 49.0;
     // Index 0 is transparent; then as many blues and greens as fit in 256 entries, each
     // running from dark (level 0) to full brightness.
-    constexpr int kLevels = 127;
-    constexpr int kFirstBlue = 1;
-    constexpr int kFirstGreen = kFirstBlue + kLevels;
-    assets::GifImage globe { kSide, kSide, { 0x000000 }, 0, std::vector<std::uint8_t>(kSide * kSide, 0) };
-    for (int level = 0; level < kLevels; ++level)
+    constexpr int levels = 127;
+    constexpr int firstBlue = 1;
+    constexpr int firstGreen = firstBlue + levels;
+    assets::GifImage globe { side, side, { 0x000000 }, 0, std::vector<std::uint8_t>(side * side, 0) };
+    for (int level = 0; level < levels; ++level)
         globe.palette.push_back(
-            static_cast<std::uint32_t>(std::lround(0x30 + (0xFF - 0x30) * level / (kLevels - 1.0))));
-    for (int level = 0; level < kLevels; ++level)
-        globe.palette.push_back(globe.palette[static_cast<std::size_t>(kFirstBlue + level)] << 8);
+            static_cast<std::uint32_t>(std::lround(0x30 + (0xFF - 0x30) * level / (levels - 1.0))));
+    for (int level = 0; level < levels; ++level)
+        globe.palette.push_back(globe.palette[static_cast<std::size_t>(firstBlue + level)] << 8);
 
     // The disc's leftmost and rightmost pixel columns get the darkest and brightest level.
-    constexpr double kLeftColumn = 1.0;
-    constexpr double kRightColumn = 98.0;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
+    constexpr double leftColumn = 1.0;
+    constexpr double rightColumn = 98.0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             const double px = x + 0.5;
             const double py = y + 0.5;
             // Squared distances of pixel centres are exact, so the outline cannot depend
             // on the maths library.
-            if ((px - kCentre) * (px - kCentre) + (py - kCentre) * (py - kCentre) > kRadius * kRadius)
+            if ((px - centre) * (px - centre) + (py - centre) * (py - centre) > radius * radius)
                 continue;
-            const double t = std::clamp((x - kLeftColumn) / (kRightColumn - kLeftColumn), 0.0, 1.0);
-            const int level = static_cast<int>(std::lround(t * (kLevels - 1)));
-            const int first = insidePolygon(kAmerica, px, py) ? kFirstGreen : kFirstBlue;
-            globe.pixels[static_cast<std::size_t>(y * kSide + x)] = static_cast<std::uint8_t>(first + level);
+            const double t = std::clamp((x - leftColumn) / (rightColumn - leftColumn), 0.0, 1.0);
+            const int level = static_cast<int>(std::lround(t * (levels - 1)));
+            const int first = insidePolygon(america, px, py) ? firstGreen : firstBlue;
+            globe.pixels[static_cast<std::size_t>(y * side + x)] = static_cast<std::uint8_t>(first + level);
         }
     }
     return globe;

@@ -28,9 +28,9 @@ struct Colour {
     std::uint8_t r, g, b, a;
 };
 
-constexpr Colour kBlack { 0x00, 0x00, 0x00, 0xFF };
-constexpr Colour kWhite { 0xFF, 0xFF, 0xFF, 0xFF };
-constexpr Colour kCyan { 0x00, 0xFF, 0xFF, 0xFF };
+constexpr Colour blackColour { 0x00, 0x00, 0x00, 0xFF };
+constexpr Colour whiteColour { 0xFF, 0xFF, 0xFF, 0xFF };
+constexpr Colour cyanColour { 0x00, 0xFF, 0xFF, 0xFF };
 
 struct Rect {
     int x, y, w, h;
@@ -61,14 +61,14 @@ std::vector<Rect> layout(int size) {
 
     std::vector<Rect> rects;
     // The outline: the whole window in black, then the inside painted over.
-    rects.push_back({ left, top, right - left, bottom - top, kBlack });
-    rects.push_back({ left + 1, titleTop, right - left - 2, titleHeight, kCyan });
-    rects.push_back({ left + 1, titleBottom + 1, right - left - 2, bottom - titleBottom - 2, kWhite });
+    rects.push_back({ left, top, right - left, bottom - top, blackColour });
+    rects.push_back({ left + 1, titleTop, right - left - 2, titleHeight, cyanColour });
+    rects.push_back({ left + 1, titleBottom + 1, right - left - 2, bottom - titleBottom - 2, whiteColour });
     // The close box shares its outline with the window's right edge, the top
     // edge and the separator, so only its left border and its white face
     // need painting.
-    rects.push_back({ boxLeft, titleTop, 1, titleHeight, kBlack });
-    rects.push_back({ boxLeft + 1, titleTop, boxSize - 2, titleHeight, kWhite });
+    rects.push_back({ boxLeft, titleTop, 1, titleHeight, blackColour });
+    rects.push_back({ boxLeft + 1, titleTop, boxSize - 2, titleHeight, whiteColour });
     // A black cross on the face marks it as the close button. It shrinks
     // with the face, down to a single black dot at 16x16, which still reads
     // as a black-and-white box at that size. The cross is drawn pixel by
@@ -79,9 +79,9 @@ std::vector<Rect> layout(int size) {
     for (int i = 0; i < cross; ++i) {
         const int x = boxLeft + 1 + inset;
         const int y = titleTop + inset + i;
-        rects.push_back({ x + i, y, 1, 1, kBlack });
+        rects.push_back({ x + i, y, 1, 1, blackColour });
         if (cross - 1 - i != i) {
-            rects.push_back({ x + cross - 1 - i, y, 1, 1, kBlack });
+            rects.push_back({ x + cross - 1 - i, y, 1, 1, blackColour });
         }
     }
     return rects;
@@ -123,11 +123,11 @@ std::uint32_t crc32(std::string_view bytes) {
 }
 
 std::uint32_t adler32(std::string_view bytes) {
-    constexpr std::uint32_t kMod = 65521;
+    constexpr std::uint32_t mod = 65521;
     std::uint32_t a = 1, b = 0;
     for (unsigned char byte : bytes) {
-        a = (a + byte) % kMod;
-        b = (b + a) % kMod;
+        a = (a + byte) % mod;
+        b = (b + a) % mod;
     }
     return (b << 16) | a;
 }
@@ -151,10 +151,10 @@ std::string zlibStored(std::string_view raw) {
     // Header: deflate with a 32 KiB window, no preset dictionary, fastest
     // level; 0x7801 is a multiple of 31 as the header check requires.
     std::string out { "\x78\x01", 2 };
-    constexpr std::size_t kMaxBlock = 65535;
+    constexpr std::size_t maxBlock = 65535;
     std::size_t pos = 0;
     do {
-        const std::size_t len = std::min(kMaxBlock, raw.size() - pos);
+        const std::size_t len = std::min(maxBlock, raw.size() - pos);
         const bool last = pos + len == raw.size();
         out.push_back(last ? 1 : 0); // BFINAL, and BTYPE 00 for stored
         out.push_back(static_cast<char>(len & 0xFF));
@@ -204,14 +204,14 @@ std::string hex(const Colour& c) {
 // largest bitmap drawn as vectors; crispEdges keeps the one-unit lines sharp
 // when a desktop renders it at a whole multiple of 48.
 std::string encodeSvg() {
-    constexpr int kSize = 48;
+    constexpr int iconSize = 48;
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kSize) + "\" height=\""
-        + std::to_string(kSize) + "\" viewBox=\"0 0 " + std::to_string(kSize) + " " + std::to_string(kSize)
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(iconSize) + "\" height=\""
+        + std::to_string(iconSize) + "\" viewBox=\"0 0 " + std::to_string(iconSize) + " " + std::to_string(iconSize)
         + "\" shape-rendering=\"crispEdges\">\n";
     out += "  <title>Zumo Vellacor</title>\n";
-    for (const Rect& r : layout(kSize)) {
+    for (const Rect& r : layout(iconSize)) {
         out += "  <rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) + "\" width=\""
             + std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.colour)
             + "\"/>\n";

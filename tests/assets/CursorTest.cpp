@@ -47,13 +47,13 @@ void put32(Bytes& out, std::uint32_t value) {
 // The 5 x 3 cursor the layout and damage tests start from: 22 bytes of directory, a
 // 40-byte header, 64 bytes of palette, then three 4-byte colour rows and three 4-byte
 // mask rows.
-const CursorImage kSmall = fromRows({ "KW.IK", "IIKW.", ".K.WI" }, 4, 2);
-constexpr std::size_t kHeader = 22;
-constexpr std::size_t kColourRows = 126;
-constexpr std::size_t kMaskRows = 138;
+const CursorImage small = fromRows({ "KW.IK", "IIKW.", ".K.WI" }, 4, 2);
+constexpr std::size_t infoHeaderAt = 22;
+constexpr std::size_t colourRows = 126;
+constexpr std::size_t maskRows = 138;
 
 TEST(CursorEncoder, WritesTheDocumentedLayout) {
-    const Bytes bytes = assets::encodeCursor(kSmall);
+    const Bytes bytes = assets::encodeCursor(small);
     ASSERT_EQ(bytes.size(), 150u);
     const auto at = [&](std::size_t offset, std::size_t size) {
         return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -61,19 +61,19 @@ TEST(CursorEncoder, WritesTheDocumentedLayout) {
     };
     EXPECT_EQ(at(0, 6), (Bytes { 0, 0, 2, 0, 1, 0 }));
     EXPECT_EQ(at(6, 16), (Bytes { 5, 3, 16, 0, 4, 0, 2, 0, 128, 0, 0, 0, 22, 0, 0, 0 }));
-    EXPECT_EQ(at(kHeader, 16), (Bytes { 40, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 1, 0, 4, 0 }));
-    EXPECT_EQ(at(kHeader + 40, 4), (Bytes { 0, 0, 0, 0 })); // black
-    EXPECT_EQ(at(kHeader + 40 + 15 * 4, 4), (Bytes { 0xFF, 0xFF, 0xFF, 0 })); // white
+    EXPECT_EQ(at(infoHeaderAt, 16), (Bytes { 40, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 1, 0, 4, 0 }));
+    EXPECT_EQ(at(infoHeaderAt + 40, 4), (Bytes { 0, 0, 0, 0 })); // black
+    EXPECT_EQ(at(infoHeaderAt + 40 + 15 * 4, 4), (Bytes { 0xFF, 0xFF, 0xFF, 0 })); // white
     // Rows are stored bottom-up, two pixels per colour byte, eight per mask byte.
-    EXPECT_EQ(at(kColourRows, 4), (Bytes { 0x00, 0x0F, 0xF0, 0x00 })); // . K . W I
-    EXPECT_EQ(at(kColourRows + 8, 4), (Bytes { 0x0F, 0x0F, 0x00, 0x00 })); // K W . I K
-    EXPECT_EQ(at(kMaskRows, 4), (Bytes { 0xA8, 0, 0, 0 }));
-    EXPECT_EQ(at(kMaskRows + 8, 4), (Bytes { 0x30, 0, 0, 0 }));
+    EXPECT_EQ(at(colourRows, 4), (Bytes { 0x00, 0x0F, 0xF0, 0x00 })); // . K . W I
+    EXPECT_EQ(at(colourRows + 8, 4), (Bytes { 0x0F, 0x0F, 0x00, 0x00 })); // K W . I K
+    EXPECT_EQ(at(maskRows, 4), (Bytes { 0xA8, 0, 0, 0 }));
+    EXPECT_EQ(at(maskRows + 8, 4), (Bytes { 0x30, 0, 0, 0 }));
 }
 
 TEST(CursorCodec, RoundTrips) {
     const CursorImage cases[] = {
-        kSmall,
+        small,
         fromRows({ "W" }, 0, 0),
         randomCursor(32, 32, 1),
         // 33 pixels need a second 32-bit word in every mask row.
@@ -141,8 +141,8 @@ TEST(CursorDecoder, TakesTheNearerOfBlackAndWhiteForOtherColours) {
     };
     for (const auto& testCase : cases) {
         Bytes bytes = assets::encodeCursor(fromRows({ "K" }, 0, 0));
-        bytes[kHeader + 40 + 64] = static_cast<std::uint8_t>(testCase.colourIndex << 4);
-        bytes[kHeader + 40 + 64 + 4] = testCase.masked ? 0x80 : 0x00;
+        bytes[infoHeaderAt + 40 + 64] = static_cast<std::uint8_t>(testCase.colourIndex << 4);
+        bytes[infoHeaderAt + 40 + 64 + 4] = testCase.masked ? 0x80 : 0x00;
         const auto decoded = assets::decodeCursor(bytes);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->pixels.front(), testCase.expected) << int { testCase.colourIndex };
@@ -161,21 +161,21 @@ TEST(CursorDecoder, RejectsMalformedFiles) {
         { "hotspot outside", 10, { 5 } },
         { "resource larger than the file", 14, { 200 } },
         { "resource past the end", 18, { 200 } },
-        { "core header", kHeader, { 12 } },
-        { "header larger than the resource", kHeader, { 0, 1 } },
-        { "zero width", kHeader + 4, { 0 } },
-        { "width above 256", kHeader + 4, { 0x2C, 1 } },
-        { "bitmap wider than its data", kHeader + 4, { 40 } },
-        { "odd doubled height", kHeader + 8, { 7 } },
-        { "zero height", kHeader + 8, { 0 } },
-        { "top-down rows", kHeader + 8, { 0xFA, 0xFF, 0xFF, 0xFF } },
-        { "two planes", kHeader + 12, { 2 } },
-        { "8 bits per pixel", kHeader + 14, { 8 } },
-        { "24 bits per pixel", kHeader + 14, { 24 } },
-        { "compressed", kHeader + 16, { 1 } },
-        { "more colours than bits allow", kHeader + 32, { 17 } },
+        { "core header", infoHeaderAt, { 12 } },
+        { "header larger than the resource", infoHeaderAt, { 0, 1 } },
+        { "zero width", infoHeaderAt + 4, { 0 } },
+        { "width above 256", infoHeaderAt + 4, { 0x2C, 1 } },
+        { "bitmap wider than its data", infoHeaderAt + 4, { 40 } },
+        { "odd doubled height", infoHeaderAt + 8, { 7 } },
+        { "zero height", infoHeaderAt + 8, { 0 } },
+        { "top-down rows", infoHeaderAt + 8, { 0xFA, 0xFF, 0xFF, 0xFF } },
+        { "two planes", infoHeaderAt + 12, { 2 } },
+        { "8 bits per pixel", infoHeaderAt + 14, { 8 } },
+        { "24 bits per pixel", infoHeaderAt + 14, { 24 } },
+        { "compressed", infoHeaderAt + 16, { 1 } },
+        { "more colours than bits allow", infoHeaderAt + 32, { 17 } },
     };
-    const Bytes valid = assets::encodeCursor(kSmall);
+    const Bytes valid = assets::encodeCursor(small);
     ASSERT_TRUE(assets::decodeCursor(valid));
     for (const auto& testCase : cases) {
         Bytes bytes = valid;

@@ -51,8 +51,8 @@ Bytes handMadeGif() {
     };
     // clang-format on
 }
-constexpr std::size_t kHandImage = 25;
-constexpr std::size_t kHandData = 37;
+constexpr std::size_t handImage = 25;
+constexpr std::size_t handData = 37;
 
 struct RoundTripCase {
     const char* name;
@@ -154,7 +154,7 @@ TEST(GifDecoder, ReadsAHandMadeStreamWhateverComesBeforeTheImage) {
     for (const auto& testCase : cases) {
         Bytes bytes = handMadeGif();
         for (auto block = testCase.blocks.rbegin(); block != testCase.blocks.rend(); ++block)
-            bytes.insert(bytes.begin() + kHandImage, block->begin(), block->end());
+            bytes.insert(bytes.begin() + handImage, block->begin(), block->end());
         GifFileInfo info;
         const auto decoded = assets::decodeFirstFrame(bytes, &info);
         ASSERT_TRUE(decoded) << testCase.blocks.size() << " blocks";
@@ -263,51 +263,51 @@ TEST(GifDecoder, RejectsMalformedFiles) {
         std::function<void(Bytes&)> damage;
     } cases[] = {
         { "unknown version", [](Bytes& b) { b[4] = '8'; } },
-        { "trailer before any image", [](Bytes& b) { b[kHandImage] = 0x3B; } },
-        { "unknown block", [](Bytes& b) { b[kHandImage] = 0x00; } },
+        { "trailer before any image", [](Bytes& b) { b[handImage] = 0x3B; } },
+        { "unknown block", [](Bytes& b) { b[handImage] = 0x00; } },
         { "empty screen", [](Bytes& b) { b[6] = 0; } },
         { "screen too large to allocate", [](Bytes& b) { b[6] = b[7] = b[8] = b[9] = 0xFF; } },
-        { "empty image", [](Bytes& b) { b[kHandImage + 5] = 0; } },
-        { "code size 1", [](Bytes& b) { b[kHandData - 2] = 1; } },
-        { "code size 12", [](Bytes& b) { b[kHandData - 2] = 12; } },
+        { "empty image", [](Bytes& b) { b[handImage + 5] = 0; } },
+        { "code size 1", [](Bytes& b) { b[handData - 2] = 1; } },
+        { "code size 12", [](Bytes& b) { b[handData - 2] = 12; } },
         { "no colour table",
             [](Bytes& b) {
                 b[10] = 0x00;
-                b.erase(b.begin() + 13, b.begin() + kHandImage);
+                b.erase(b.begin() + 13, b.begin() + handImage);
             } },
         // Codes clear, 3, ... with only two colours in the table.
         { "pixel beyond the colour table",
             [](Bytes& b) {
-                b[kHandData] = 0x9C;
+                b[handData] = 0x9C;
                 b[10] = 0x80;
-                b.erase(b.begin() + 19, b.begin() + kHandImage);
+                b.erase(b.begin() + 19, b.begin() + handImage);
             } },
         // Codes clear, 6: a string code where only a single pixel can follow a clear.
-        { "string code after clear", [](Bytes& b) { b[kHandData] = 0xB4; } },
+        { "string code after clear", [](Bytes& b) { b[handData] = 0xB4; } },
         // Codes clear, 1, 7, 7 for a 2-pixel image: code 6 is the next one to be defined,
         // 7 does not exist yet.
         { "code beyond the table",
             [](Bytes& b) {
-                b[kHandData] = 0xCC;
-                b[kHandImage + 5] = 2;
+                b[handData] = 0xCC;
+                b[handImage + 5] = 2;
             } },
         // Codes clear, 1, end: one pixel instead of ten.
-        { "end code too early", [](Bytes& b) { b[kHandData] = 0x4C; } },
-        { "image taller than its data", [](Bytes& b) { b[kHandImage + 7] = 2; } },
+        { "end code too early", [](Bytes& b) { b[handData] = 0x4C; } },
+        { "image taller than its data", [](Bytes& b) { b[handImage + 7] = 2; } },
         // Only the first data byte, which holds codes clear and 1, and no end code.
         { "data stops early",
             [](Bytes& b) {
-                b[kHandData - 1] = 1;
-                b.erase(b.begin() + kHandData + 1, b.begin() + kHandData + 3);
+                b[handData - 1] = 1;
+                b.erase(b.begin() + handData + 1, b.begin() + handData + 3);
             } },
-        { "data block past the end", [](Bytes& b) { b[kHandData - 1] = 0x40; } },
+        { "data block past the end", [](Bytes& b) { b[handData - 1] = 0x40; } },
         { "short graphic control",
             [](Bytes& b) {
-                b.insert(b.begin() + kHandImage, { 0x21, 0xF9, 0x02, 0x01, 0x00, 0x00 });
+                b.insert(b.begin() + handImage, { 0x21, 0xF9, 0x02, 0x01, 0x00, 0x00 });
             } },
         { "unterminated extension",
             [](Bytes& b) {
-                b.resize(kHandImage);
+                b.resize(handImage);
                 b.insert(b.end(), { 0x21, 0xFE, 0x05, 'a' });
             } },
     };

@@ -27,7 +27,7 @@ std::span<const std::uint8_t> bytesOf(std::span<const unsigned char> picture) {
 
 TEST(ArrowCursor, IsTheSystemArrow) {
     // Columns 18 to 31 are transparent; K black, I inverting, '.' transparent.
-    constexpr std::array<std::string_view, 32> kRows {
+    constexpr std::array<std::string_view, 32> rows {
         "..................",
         "K.................",
         "KK................",
@@ -82,7 +82,7 @@ TEST(ArrowCursor, IsTheSystemArrow) {
                 : pixel == assets::CursorPixel::Invert ? 'I'
                                                        : '.';
         }
-        EXPECT_EQ(row, std::string(kRows[static_cast<std::size_t>(y)]) + std::string(14, '.')) << "row " << y;
+        EXPECT_EQ(row, std::string(rows[static_cast<std::size_t>(y)]) + std::string(14, '.')) << "row " << y;
     }
 }
 
@@ -92,7 +92,7 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
         int first;
         int last;
         std::uint32_t colour;
-    } kColumns[] = {
+    } columns[] = {
         { 0, 14, 0x9FCFFF },
         { 15, 23, 0xA7D3FF },
         { 24, 35, 0xAFD7FF },
@@ -107,7 +107,7 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
         { 86, 88, 0xF7FCFF },
         { 89, 1599, 0xFFFFFF },
     };
-    const std::set<std::uint32_t> kDitherShades { 0xB0D7FF, 0xC0DFFF, 0xD0E7FF, 0xDEF0FF, 0xE2EFFF,
+    const std::set<std::uint32_t> ditherShades { 0xB0D7FF, 0xC0DFFF, 0xD0E7FF, 0xDEF0FF, 0xE2EFFF,
         0xF1F7FF };
 
     assets::GifFileInfo info;
@@ -122,7 +122,7 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
         = [&](int x, int y) { return band->palette[band->pixels[static_cast<std::size_t>(y * 1600 + x)]]; };
 
     std::set<std::uint32_t> seen;
-    for (const auto& range : kColumns) {
+    for (const auto& range : columns) {
         for (int x = range.first; x <= range.last; ++x) {
             std::map<std::uint32_t, int> counts;
             for (int y = 0; y < 5; ++y) {
@@ -138,8 +138,8 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
         for (int x = 90; x < 1600; ++x)
             ASSERT_EQ(colourAt(x, y), 0xFFFFFFu) << x << "," << y;
     }
-    std::set<std::uint32_t> expected(kDitherShades);
-    for (const auto& range : kColumns)
+    std::set<std::uint32_t> expected(ditherShades);
+    for (const auto& range : columns)
         expected.insert(range.colour);
     EXPECT_EQ(seen, expected);
 }
