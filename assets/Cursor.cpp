@@ -7,62 +7,69 @@ namespace assets {
 
 namespace {
 
-constexpr std::size_t directorySize = 6;
-constexpr std::size_t entrySize = 16;
-constexpr std::size_t infoHeaderSize = 40;
-constexpr int maxSide = 256;
+    constexpr std::size_t directorySize = 6;
+    constexpr std::size_t entrySize = 16;
+    constexpr std::size_t infoHeaderSize = 40;
+    constexpr int maxSide = 256;
 
-// The 16 colours of the standard Windows palette as 0xRRGGBB, black first and white last,
-// which every program that draws 16-colour bitmaps agrees on.
-constexpr std::array<std::uint32_t, 16> windowsColours { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
-    0x800080, 0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF,
-    0xFFFFFF };
-constexpr std::uint8_t blackIndex = 0;
-constexpr std::uint8_t whiteIndex = 15;
+    // The 16 colours of the standard Windows palette as 0xRRGGBB, black first and white last,
+    // which every program that draws 16-colour bitmaps agrees on.
+    constexpr std::array<std::uint32_t, 16> windowsColours { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF };
+    constexpr std::uint8_t blackIndex = 0;
+    constexpr std::uint8_t whiteIndex = 15;
 
-// Bitmap rows are padded to whole 32-bit words.
-std::size_t rowBytes(int width, int bitsPerPixel) {
-    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    put16(out, value);
-    put16(out, value >> 16);
-}
-
-// Reads little-endian numbers at fixed positions; a read that does not fit reports it
-// instead of touching memory past the end.
-class Fields {
-public:
-    explicit Fields(std::span<const std::uint8_t> bytes)
-        : m_bytes(bytes) { }
-
-    std::optional<std::uint32_t> read(std::size_t offset, std::size_t size) const {
-        if (offset > m_bytes.size() || m_bytes.size() - offset < size)
-            return std::nullopt;
-        std::uint32_t value = 0;
-        for (std::size_t i = size; i-- > 0;)
-            value = value << 8 | m_bytes[offset + i];
-        return value;
+    // Bitmap rows are padded to whole 32-bit words.
+    std::size_t rowBytes(int width, int bitsPerPixel)
+    {
+        return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
     }
 
-private:
-    std::span<const std::uint8_t> m_bytes;
-};
+    void put16(std::vector<std::uint8_t>& out, std::uint32_t value)
+    {
+        out.push_back(static_cast<std::uint8_t>(value));
+        out.push_back(static_cast<std::uint8_t>(value >> 8));
+    }
 
-bool nearerWhite(std::uint32_t rgb) {
-    const int sum = static_cast<int>((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF));
-    return 2 * sum > 3 * 255;
-}
+    void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
+    {
+        put16(out, value);
+        put16(out, value >> 16);
+    }
+
+    // Reads little-endian numbers at fixed positions; a read that does not fit reports it
+    // instead of touching memory past the end.
+    class Fields {
+    public:
+        explicit Fields(std::span<const std::uint8_t> bytes)
+            : m_bytes(bytes)
+        {
+        }
+
+        std::optional<std::uint32_t> read(std::size_t offset, std::size_t size) const
+        {
+            if (offset > m_bytes.size() || m_bytes.size() - offset < size)
+                return std::nullopt;
+            std::uint32_t value = 0;
+            for (std::size_t i = size; i-- > 0;)
+                value = value << 8 | m_bytes[offset + i];
+            return value;
+        }
+
+    private:
+        std::span<const std::uint8_t> m_bytes;
+    };
+
+    bool nearerWhite(std::uint32_t rgb)
+    {
+        const int sum = static_cast<int>((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF));
+        return 2 * sum > 3 * 255;
+    }
 
 } // namespace
 
-std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
+std::vector<std::uint8_t> encodeCursor(const CursorImage& image)
+{
     const int width = image.width;
     const int height = image.height;
     if (width < 1 || width > maxSide || height < 1 || height > maxSide)
@@ -74,10 +81,8 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
 
     const std::size_t colourRow = rowBytes(width, 4);
     const std::size_t maskRow = rowBytes(width, 1);
-    const auto bitmapSize
-        = static_cast<std::uint32_t>((colourRow + maskRow) * static_cast<std::size_t>(height));
-    const auto imageSize
-        = static_cast<std::uint32_t>(infoHeaderSize + 4 * windowsColours.size()) + bitmapSize;
+    const auto bitmapSize = static_cast<std::uint32_t>((colourRow + maskRow) * static_cast<std::size_t>(height));
+    const auto imageSize = static_cast<std::uint32_t>(infoHeaderSize + 4 * windowsColours.size()) + bitmapSize;
 
     std::vector<std::uint8_t> out;
     put16(out, 0); // reserved
@@ -134,7 +139,8 @@ std::vector<std::uint8_t> encodeCursor(const CursorImage& image) {
     return out;
 }
 
-std::optional<CursorImage> decodeCursor(std::span<const std::uint8_t> bytes, CursorFileInfo* info) {
+std::optional<CursorImage> decodeCursor(std::span<const std::uint8_t> bytes, CursorFileInfo* info)
+{
     const Fields file(bytes);
     const auto reserved = file.read(0, 2);
     const auto type = file.read(2, 2);
@@ -159,9 +165,8 @@ std::optional<CursorImage> decodeCursor(std::span<const std::uint8_t> bytes, Cur
     // Reading the header as unsigned turns negative (top-down) heights into huge ones,
     // which the size check rejects.
     if (!coloursUsed || *headerSize < infoHeaderSize || *headerSize > resource.size() || *planes != 1
-        || (*bitCount != 1 && *bitCount != 4) || *compression != 0 || *storedWidth < 1
-        || *storedWidth > maxSide || *storedHeight < 2 || *storedHeight > 2 * maxSide
-        || *storedHeight % 2 != 0)
+        || (*bitCount != 1 && *bitCount != 4) || *compression != 0 || *storedWidth < 1 || *storedWidth > maxSide
+        || *storedHeight < 2 || *storedHeight > 2 * maxSide || *storedHeight % 2 != 0)
         return std::nullopt;
 
     const int width = static_cast<int>(*storedWidth);
@@ -201,8 +206,7 @@ std::optional<CursorImage> decodeCursor(std::span<const std::uint8_t> bytes, Cur
             if (index >= palette.size())
                 return std::nullopt;
             const bool masked
-                = (resource[maskStart + stored * maskRow + static_cast<std::size_t>(x / 8)] >> (7 - x % 8))
-                & 1;
+                = (resource[maskStart + stored * maskRow + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
             const bool white = nearerWhite(palette[index]);
             image.pixels.push_back(masked ? (white ? CursorPixel::Invert : CursorPixel::Transparent)
                                           : (white ? CursorPixel::White : CursorPixel::Black));

@@ -11,259 +11,274 @@ namespace assets {
 
 namespace {
 
-// LZW codes are at most 12 bits wide, so a code table never holds more than 4096 strings.
-constexpr int maxCodes = 4096;
-constexpr int maxCodeSize = 12;
-// A hostile header can claim a 65535 x 65535 screen; refusing anything above 32 mebipixels
-// keeps the decoder from allocating gigabytes for a file of a few bytes.
-constexpr std::size_t maxPixels = std::size_t { 1 } << 25;
+    // LZW codes are at most 12 bits wide, so a code table never holds more than 4096 strings.
+    constexpr int maxCodes = 4096;
+    constexpr int maxCodeSize = 12;
+    // A hostile header can claim a 65535 x 65535 screen; refusing anything above 32 mebipixels
+    // keeps the decoder from allocating gigabytes for a file of a few bytes.
+    constexpr std::size_t maxPixels = std::size_t { 1 } << 25;
 
-// The order in which the rows of an image are stored: top to bottom, or in the four
-// interlace passes (every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
-// from 1).
-std::vector<int> storedRowOrder(int height, bool interlaced) {
-    std::vector<int> rows;
-    rows.reserve(static_cast<std::size_t>(height));
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y)
-            rows.push_back(y);
+    // The order in which the rows of an image are stored: top to bottom, or in the four
+    // interlace passes (every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd
+    // from 1).
+    std::vector<int> storedRowOrder(int height, bool interlaced)
+    {
+        std::vector<int> rows;
+        rows.reserve(static_cast<std::size_t>(height));
+        if (!interlaced) {
+            for (int y = 0; y < height; ++y)
+                rows.push_back(y);
+            return rows;
+        }
+        constexpr std::array<std::pair<int, int>, 4> passes { { { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } } };
+        for (const auto& [start, step] : passes) {
+            for (int y = start; y < height; y += step)
+                rows.push_back(y);
+        }
         return rows;
     }
-    constexpr std::array<std::pair<int, int>, 4> passes { { { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } } };
-    for (const auto& [start, step] : passes) {
-        for (int y = start; y < height; y += step)
-            rows.push_back(y);
+
+    int paletteBits(std::size_t entries)
+    {
+        int bits = 1;
+        while ((std::size_t { 1 } << bits) < entries)
+            ++bits;
+        return bits;
     }
-    return rows;
-}
 
-int paletteBits(std::size_t entries) {
-    int bits = 1;
-    while ((std::size_t { 1 } << bits) < entries)
-        ++bits;
-    return bits;
-}
-
-void putWord(std::vector<std::uint8_t>& out, int value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void putPalette(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& palette, int bits) {
-    for (int i = 0; i < (1 << bits); ++i) {
-        const std::uint32_t rgb
-            = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : 0;
-        out.push_back(static_cast<std::uint8_t>(rgb >> 16));
-        out.push_back(static_cast<std::uint8_t>(rgb >> 8));
-        out.push_back(static_cast<std::uint8_t>(rgb));
+    void putWord(std::vector<std::uint8_t>& out, int value)
+    {
+        out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
     }
-}
 
-// Splits data into sub-blocks of at most 255 bytes and ends them with an empty block.
-void putSubBlocks(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> data) {
-    while (!data.empty()) {
-        const std::size_t length = std::min<std::size_t>(data.size(), 255);
-        out.push_back(static_cast<std::uint8_t>(length));
-        out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
-        data = data.subspan(length);
-    }
-    out.push_back(0);
-}
-
-class BitWriter {
-public:
-    void put(int code, int width) {
-        m_buffer |= static_cast<std::uint32_t>(code) << m_count;
-        m_count += width;
-        while (m_count >= 8) {
-            m_bytes.push_back(static_cast<std::uint8_t>(m_buffer & 0xFF));
-            m_buffer >>= 8;
-            m_count -= 8;
+    void putPalette(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& palette, int bits)
+    {
+        for (int i = 0; i < (1 << bits); ++i) {
+            const std::uint32_t rgb = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : 0;
+            out.push_back(static_cast<std::uint8_t>(rgb >> 16));
+            out.push_back(static_cast<std::uint8_t>(rgb >> 8));
+            out.push_back(static_cast<std::uint8_t>(rgb));
         }
     }
-    std::vector<std::uint8_t> finish() {
-        if (m_count > 0)
-            m_bytes.push_back(static_cast<std::uint8_t>(m_buffer & 0xFF));
-        return std::move(m_bytes);
+
+    // Splits data into sub-blocks of at most 255 bytes and ends them with an empty block.
+    void putSubBlocks(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> data)
+    {
+        while (!data.empty()) {
+            const std::size_t length = std::min<std::size_t>(data.size(), 255);
+            out.push_back(static_cast<std::uint8_t>(length));
+            out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
+            data = data.subspan(length);
+        }
+        out.push_back(0);
     }
 
-private:
-    std::vector<std::uint8_t> m_bytes;
-    std::uint32_t m_buffer = 0;
-    int m_count = 0;
-};
+    class BitWriter {
+    public:
+        void put(int code, int width)
+        {
+            m_buffer |= static_cast<std::uint32_t>(code) << m_count;
+            m_count += width;
+            while (m_count >= 8) {
+                m_bytes.push_back(static_cast<std::uint8_t>(m_buffer & 0xFF));
+                m_buffer >>= 8;
+                m_count -= 8;
+            }
+        }
+        std::vector<std::uint8_t> finish()
+        {
+            if (m_count > 0)
+                m_bytes.push_back(static_cast<std::uint8_t>(m_buffer & 0xFF));
+            return std::move(m_bytes);
+        }
 
-// Compresses indexes into a GIF LZW stream. The code width follows the decoder, which
-// learns a new string one code later than the encoder: after the encoder has assigned
-// code 2^n, the decoder is about to assign 2^n - 1 and then reads n + 1 bits. When all
-// 4096 codes are taken, a clear code restarts the table.
-std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize) {
-    const int clearCode = 1 << minCodeSize;
-    const int endCode = clearCode + 1;
-    std::unordered_map<std::uint32_t, int> table;
-    int codeSize = minCodeSize + 1;
-    int nextCode = endCode + 1;
-    BitWriter out;
-    out.put(clearCode, codeSize);
-    int prefix = pixels.front();
-    for (const std::uint8_t pixel : pixels.subspan(1)) {
-        const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
-        if (const auto found = table.find(key); found != table.end()) {
-            prefix = found->second;
-            continue;
+    private:
+        std::vector<std::uint8_t> m_bytes;
+        std::uint32_t m_buffer = 0;
+        int m_count = 0;
+    };
+
+    // Compresses indexes into a GIF LZW stream. The code width follows the decoder, which
+    // learns a new string one code later than the encoder: after the encoder has assigned
+    // code 2^n, the decoder is about to assign 2^n - 1 and then reads n + 1 bits. When all
+    // 4096 codes are taken, a clear code restarts the table.
+    std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize)
+    {
+        const int clearCode = 1 << minCodeSize;
+        const int endCode = clearCode + 1;
+        std::unordered_map<std::uint32_t, int> table;
+        int codeSize = minCodeSize + 1;
+        int nextCode = endCode + 1;
+        BitWriter out;
+        out.put(clearCode, codeSize);
+        int prefix = pixels.front();
+        for (const std::uint8_t pixel : pixels.subspan(1)) {
+            const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
+            if (const auto found = table.find(key); found != table.end()) {
+                prefix = found->second;
+                continue;
+            }
+            out.put(prefix, codeSize);
+            if (nextCode < maxCodes) {
+                table.emplace(key, nextCode++);
+                if (nextCode > (1 << codeSize) && codeSize < maxCodeSize)
+                    ++codeSize;
+            } else {
+                out.put(clearCode, codeSize);
+                table.clear();
+                codeSize = minCodeSize + 1;
+                nextCode = endCode + 1;
+            }
+            prefix = pixel;
         }
         out.put(prefix, codeSize);
-        if (nextCode < maxCodes) {
-            table.emplace(key, nextCode++);
-            if (nextCode > (1 << codeSize) && codeSize < maxCodeSize)
-                ++codeSize;
-        } else {
-            out.put(clearCode, codeSize);
-            table.clear();
-            codeSize = minCodeSize + 1;
-            nextCode = endCode + 1;
+        // The decoder assigns one more code on reading the last string, which can widen the
+        // end code.
+        if (nextCode == (1 << codeSize) && codeSize < maxCodeSize)
+            ++codeSize;
+        out.put(endCode, codeSize);
+        return out.finish();
+    }
+
+    // Reads little-endian fields. Reading past the end yields zeros and marks the reader as
+    // failed, so the parser can check once per block instead of after every field.
+    class Reader {
+    public:
+        explicit Reader(std::span<const std::uint8_t> bytes)
+            : m_bytes(bytes)
+        {
         }
-        prefix = pixel;
-    }
-    out.put(prefix, codeSize);
-    // The decoder assigns one more code on reading the last string, which can widen the
-    // end code.
-    if (nextCode == (1 << codeSize) && codeSize < maxCodeSize)
-        ++codeSize;
-    out.put(endCode, codeSize);
-    return out.finish();
-}
 
-// Reads little-endian fields. Reading past the end yields zeros and marks the reader as
-// failed, so the parser can check once per block instead of after every field.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes)
-        : m_bytes(bytes) { }
+        bool failed() const { return m_failed; }
 
-    bool failed() const { return m_failed; }
-
-    int byte() {
-        if (m_pos >= m_bytes.size()) {
-            m_failed = true;
-            return 0;
+        int byte()
+        {
+            if (m_pos >= m_bytes.size()) {
+                m_failed = true;
+                return 0;
+            }
+            return m_bytes[m_pos++];
         }
-        return m_bytes[m_pos++];
-    }
 
-    int word() {
-        const int low = byte();
-        return low | byte() << 8;
-    }
-
-    std::span<const std::uint8_t> take(std::size_t count) {
-        if (m_bytes.size() - m_pos < count) {
-            m_failed = true;
-            m_pos = m_bytes.size();
-            return {};
+        int word()
+        {
+            const int low = byte();
+            return low | byte() << 8;
         }
-        const auto part = m_bytes.subspan(m_pos, count);
-        m_pos += count;
-        return part;
-    }
 
-    // Reads data sub-blocks up to the empty block that ends them. Each pass consumes at
-    // least one byte, so a damaged chain stops at the end of the input.
-    std::vector<std::uint8_t> subBlocks() {
-        std::vector<std::uint8_t> data;
-        while (!m_failed) {
-            const int length = byte();
-            if (length == 0)
-                break;
-            const auto part = take(static_cast<std::size_t>(length));
-            data.insert(data.end(), part.begin(), part.end());
+        std::span<const std::uint8_t> take(std::size_t count)
+        {
+            if (m_bytes.size() - m_pos < count) {
+                m_failed = true;
+                m_pos = m_bytes.size();
+                return {};
+            }
+            const auto part = m_bytes.subspan(m_pos, count);
+            m_pos += count;
+            return part;
         }
-        return data;
-    }
 
-    std::vector<std::uint32_t> palette(int entries) {
-        const auto raw = take(static_cast<std::size_t>(entries) * 3);
-        std::vector<std::uint32_t> colours;
-        for (std::size_t i = 0; i + 2 < raw.size(); i += 3)
-            colours.push_back(
-                std::uint32_t { raw[i] } << 16 | std::uint32_t { raw[i + 1] } << 8 | raw[i + 2]);
-        return colours;
-    }
+        // Reads data sub-blocks up to the empty block that ends them. Each pass consumes at
+        // least one byte, so a damaged chain stops at the end of the input.
+        std::vector<std::uint8_t> subBlocks()
+        {
+            std::vector<std::uint8_t> data;
+            while (!m_failed) {
+                const int length = byte();
+                if (length == 0)
+                    break;
+                const auto part = take(static_cast<std::size_t>(length));
+                data.insert(data.end(), part.begin(), part.end());
+            }
+            return data;
+        }
 
-private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_pos = 0;
-    bool m_failed = false;
-};
+        std::vector<std::uint32_t> palette(int entries)
+        {
+            const auto raw = take(static_cast<std::size_t>(entries) * 3);
+            std::vector<std::uint32_t> colours;
+            for (std::size_t i = 0; i + 2 < raw.size(); i += 3)
+                colours.push_back(std::uint32_t { raw[i] } << 16 | std::uint32_t { raw[i + 1] } << 8 | raw[i + 2]);
+            return colours;
+        }
 
-// Expands a GIF LZW stream into exactly out.size() indexes; pixels beyond that are
-// dropped. Returns false when the stream holds an impossible code or ends too early.
-bool expandLzw(std::span<const std::uint8_t> data, int minCodeSize, std::vector<std::uint8_t>& out) {
-    const int clearCode = 1 << minCodeSize;
-    const int endCode = clearCode + 1;
-    // Each string is its prefix string plus one last index; its first index and length
-    // are kept so a new string can be formed and written without walking the chain twice.
-    std::array<std::uint16_t, maxCodes> prefix {};
-    std::array<std::uint8_t, maxCodes> last {};
-    std::array<std::uint8_t, maxCodes> first {};
-    std::array<std::uint16_t, maxCodes> length {};
-    for (int code = 0; code < clearCode; ++code) {
-        last[code] = first[code] = static_cast<std::uint8_t>(code);
-        length[code] = 1;
-    }
+    private:
+        std::span<const std::uint8_t> m_bytes;
+        std::size_t m_pos = 0;
+        bool m_failed = false;
+    };
 
-    int codeSize = minCodeSize + 1;
-    int nextCode = endCode + 1;
-    int previous = -1;
-    std::uint32_t bits = 0;
-    int bitCount = 0;
-    std::size_t pos = 0;
-    std::size_t written = 0;
-    while (written < out.size()) {
-        while (bitCount < codeSize) {
-            if (pos == data.size())
+    // Expands a GIF LZW stream into exactly out.size() indexes; pixels beyond that are
+    // dropped. Returns false when the stream holds an impossible code or ends too early.
+    bool expandLzw(std::span<const std::uint8_t> data, int minCodeSize, std::vector<std::uint8_t>& out)
+    {
+        const int clearCode = 1 << minCodeSize;
+        const int endCode = clearCode + 1;
+        // Each string is its prefix string plus one last index; its first index and length
+        // are kept so a new string can be formed and written without walking the chain twice.
+        std::array<std::uint16_t, maxCodes> prefix {};
+        std::array<std::uint8_t, maxCodes> last {};
+        std::array<std::uint8_t, maxCodes> first {};
+        std::array<std::uint16_t, maxCodes> length {};
+        for (int code = 0; code < clearCode; ++code) {
+            last[code] = first[code] = static_cast<std::uint8_t>(code);
+            length[code] = 1;
+        }
+
+        int codeSize = minCodeSize + 1;
+        int nextCode = endCode + 1;
+        int previous = -1;
+        std::uint32_t bits = 0;
+        int bitCount = 0;
+        std::size_t pos = 0;
+        std::size_t written = 0;
+        while (written < out.size()) {
+            while (bitCount < codeSize) {
+                if (pos == data.size())
+                    return false;
+                bits |= static_cast<std::uint32_t>(data[pos++]) << bitCount;
+                bitCount += 8;
+            }
+            const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
+            bits >>= codeSize;
+            bitCount -= codeSize;
+
+            if (code == clearCode) {
+                codeSize = minCodeSize + 1;
+                nextCode = endCode + 1;
+                previous = -1;
+                continue;
+            }
+            if (code == endCode || code > nextCode || (previous < 0 && code > clearCode))
                 return false;
-            bits |= static_cast<std::uint32_t>(data[pos++]) << bitCount;
-            bitCount += 8;
+            if (previous >= 0 && nextCode < maxCodes) {
+                // The new string is the previous one plus the first index of this one; when
+                // this code is the one being defined, that first index is the previous one's.
+                prefix[nextCode] = static_cast<std::uint16_t>(previous);
+                last[nextCode] = code < nextCode ? first[code] : first[previous];
+                first[nextCode] = first[previous];
+                length[nextCode] = static_cast<std::uint16_t>(length[previous] + 1);
+                ++nextCode;
+                if (nextCode == (1 << codeSize) && codeSize < maxCodeSize)
+                    ++codeSize;
+            }
+            int chain = code;
+            for (int i = length[code] - 1; i >= 0; --i) {
+                if (written + static_cast<std::size_t>(i) < out.size())
+                    out[written + static_cast<std::size_t>(i)] = last[chain];
+                chain = prefix[chain];
+            }
+            written = std::min(out.size(), written + length[code]);
+            previous = code;
         }
-        const int code = static_cast<int>(bits & ((1u << codeSize) - 1));
-        bits >>= codeSize;
-        bitCount -= codeSize;
-
-        if (code == clearCode) {
-            codeSize = minCodeSize + 1;
-            nextCode = endCode + 1;
-            previous = -1;
-            continue;
-        }
-        if (code == endCode || code > nextCode || (previous < 0 && code > clearCode))
-            return false;
-        if (previous >= 0 && nextCode < maxCodes) {
-            // The new string is the previous one plus the first index of this one; when
-            // this code is the one being defined, that first index is the previous one's.
-            prefix[nextCode] = static_cast<std::uint16_t>(previous);
-            last[nextCode] = code < nextCode ? first[code] : first[previous];
-            first[nextCode] = first[previous];
-            length[nextCode] = static_cast<std::uint16_t>(length[previous] + 1);
-            ++nextCode;
-            if (nextCode == (1 << codeSize) && codeSize < maxCodeSize)
-                ++codeSize;
-        }
-        int chain = code;
-        for (int i = length[code] - 1; i >= 0; --i) {
-            if (written + static_cast<std::size_t>(i) < out.size())
-                out[written + static_cast<std::size_t>(i)] = last[chain];
-            chain = prefix[chain];
-        }
-        written = std::min(out.size(), written + length[code]);
-        previous = code;
+        return true;
     }
-    return true;
-}
 
 } // namespace
 
-std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& options) {
+std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& options)
+{
     const auto paletteSize = image.palette.size();
     if (image.width < 1 || image.width > 0xFFFF || image.height < 1 || image.height > 0xFFFF)
         throw std::invalid_argument("GIF size must be within 1..65535");
@@ -275,8 +290,7 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
         throw std::invalid_argument("GIF transparent index is outside the palette");
     if (options.delayCentiseconds < 0 || options.delayCentiseconds > 0xFFFF)
         throw std::invalid_argument("GIF delay must be within 0..65535");
-    if (std::any_of(
-            image.pixels.begin(), image.pixels.end(), [&](auto index) { return index >= paletteSize; }))
+    if (std::any_of(image.pixels.begin(), image.pixels.end(), [&](auto index) { return index >= paletteSize; }))
         throw std::invalid_argument("GIF pixel index is outside the palette");
 
     const int bits = paletteBits(paletteSize);
@@ -297,8 +311,7 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
 
     if (!options.comment.empty()) {
         out.insert(out.end(), { 0x21, 0xFE });
-        putSubBlocks(
-            out, { reinterpret_cast<const std::uint8_t*>(options.comment.data()), options.comment.size() });
+        putSubBlocks(out, { reinterpret_cast<const std::uint8_t*>(options.comment.data()), options.comment.size() });
     }
     if (options.graphicControl || image.transparentIndex >= 0) {
         out.insert(out.end(), { 0x21, 0xF9, 0x04 });
@@ -313,8 +326,8 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
     putWord(out, 0);
     putWord(out, image.width);
     putWord(out, image.height);
-    out.push_back(static_cast<std::uint8_t>(
-        (options.interlaced ? 0x40 : 0) | (options.localColourTable ? tableFlags : 0)));
+    out.push_back(
+        static_cast<std::uint8_t>((options.interlaced ? 0x40 : 0) | (options.localColourTable ? tableFlags : 0)));
     if (options.localColourTable)
         putPalette(out, image.palette, bits);
 
@@ -322,8 +335,7 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
     stored.reserve(image.pixels.size());
     const auto width = static_cast<std::size_t>(image.width);
     for (const int y : storedRowOrder(image.height, options.interlaced)) {
-        const auto row
-            = image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width);
+        const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width);
         stored.insert(stored.end(), row, row + static_cast<std::ptrdiff_t>(width));
     }
     // Code size 1 is not allowed, so two-colour images use 2.
@@ -334,7 +346,8 @@ std::vector<std::uint8_t> encodeGif(const GifImage& image, const GifOptions& opt
     return out;
 }
 
-std::optional<GifImage> decodeFirstFrame(std::span<const std::uint8_t> bytes, GifFileInfo* info) {
+std::optional<GifImage> decodeFirstFrame(std::span<const std::uint8_t> bytes, GifFileInfo* info)
+{
     Reader in(bytes);
     const auto signature = in.take(6);
     const std::string_view text(reinterpret_cast<const char*>(signature.data()), signature.size());
@@ -398,8 +411,8 @@ std::optional<GifImage> decodeFirstFrame(std::span<const std::uint8_t> bytes, Gi
     const auto data = in.subBlocks();
     const auto screenPixels = static_cast<std::size_t>(screenWidth) * static_cast<std::size_t>(screenHeight);
     const auto framePixels = static_cast<std::size_t>(frameWidth) * static_cast<std::size_t>(frameHeight);
-    if (in.failed() || palette.empty() || minCodeSize < 2 || minCodeSize > 8 || screenPixels == 0
-        || framePixels == 0 || screenPixels > maxPixels || framePixels > maxPixels)
+    if (in.failed() || palette.empty() || minCodeSize < 2 || minCodeSize > 8 || screenPixels == 0 || framePixels == 0
+        || screenPixels > maxPixels || framePixels > maxPixels)
         return std::nullopt;
 
     std::vector<std::uint8_t> frame(framePixels);
@@ -416,8 +429,7 @@ std::optional<GifImage> decodeFirstFrame(std::span<const std::uint8_t> bytes, Gi
     image.width = screenWidth;
     image.height = screenHeight;
     image.transparentIndex = transparent;
-    const int fill
-        = transparent >= 0 ? transparent : (background < static_cast<int>(paletteSize) ? background : 0);
+    const int fill = transparent >= 0 ? transparent : (background < static_cast<int>(paletteSize) ? background : 0);
     image.pixels.assign(screenPixels, static_cast<std::uint8_t>(fill));
     const auto rows = storedRowOrder(frameHeight, found.interlaced);
     for (std::size_t stored = 0; stored < rows.size(); ++stored) {

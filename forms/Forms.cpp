@@ -7,8 +7,10 @@ namespace forms {
 std::string_view nameOf(Interface interface)
 {
     switch (interface) {
-    case Interface::Form: return "Form";
-    case Interface::TextBox: return "TextBox";
+    case Interface::Form:
+        return "Form";
+    case Interface::TextBox:
+        return "TextBox";
     }
     return "?";
 }
@@ -16,12 +18,18 @@ std::string_view nameOf(Interface interface)
 std::string_view nameOf(Operation operation)
 {
     switch (operation) {
-    case Operation::DefaultInstance: return "default instance";
-    case Operation::ControlReference: return "control reference";
-    case Operation::Show: return "Show";
-    case Operation::Unload: return "Unload";
-    case Operation::SetText: return "write of Text";
-    case Operation::Click: return "Click";
+    case Operation::DefaultInstance:
+        return "default instance";
+    case Operation::ControlReference:
+        return "control reference";
+    case Operation::Show:
+        return "Show";
+    case Operation::Unload:
+        return "Unload";
+    case Operation::SetText:
+        return "write of Text";
+    case Operation::Click:
+        return "Click";
     }
     return "?";
 }
@@ -84,10 +92,7 @@ Ref defaultInstance(Runtime& runtime, std::string_view kind)
     return Ref::adopt(runtime, window);
 }
 
-void Show(const Ref& window)
-{
-    check(window.runtime().show(window.id()), window, Interface::Form, Operation::Show);
-}
+void Show(const Ref& window) { check(window.runtime().show(window.id()), window, Interface::Form, Operation::Show); }
 
 void Unload(const Ref& window)
 {

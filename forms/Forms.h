@@ -114,7 +114,12 @@ public:
         return Ref(runtime, id);
     }
 
-    Ref(Ref&& other) noexcept : m_runtime(other.m_runtime), m_id(other.m_id) { other.m_runtime = nullptr; }
+    Ref(Ref&& other) noexcept
+        : m_runtime(other.m_runtime)
+        , m_id(other.m_id)
+    {
+        other.m_runtime = nullptr;
+    }
     Ref& operator=(Ref&& other) noexcept;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -124,7 +129,11 @@ public:
     [[nodiscard]] Runtime& runtime() const { return *m_runtime; }
 
 private:
-    Ref(Runtime& runtime, ObjectId id) noexcept : m_runtime(&runtime), m_id(id) { }
+    Ref(Runtime& runtime, ObjectId id) noexcept
+        : m_runtime(&runtime)
+        , m_id(id)
+    {
+    }
     void reset() noexcept;
 
     Runtime* m_runtime;

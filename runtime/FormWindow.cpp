@@ -25,7 +25,10 @@ namespace {
 
     // One-pixel lines are drawn through pixel centres, so that at any whole
     // device pixel ratio each covers exactly its own pixels.
-    QLineF through(QPoint from, QPoint to) { return QLineF(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5)); }
+    QLineF through(QPoint from, QPoint to)
+    {
+        return QLineF(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5));
+    }
     QRectF outline(QRect box) { return QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5); }
 
     // A one-pixel ring just inside `box`, `inset` rings further in, as four
@@ -73,7 +76,8 @@ namespace {
         if (!painted)
             return nullptr;
         const bool image = painted->description().kind == windows::Kind::Image;
-        return new QAccessibleWidget(const_cast<PaintedControl*>(painted), image ? QAccessible::Graphic : QAccessible::StaticText);
+        return new QAccessibleWidget(
+            const_cast<PaintedControl*>(painted), image ? QAccessible::Graphic : QAccessible::StaticText);
     }
 
     QString accessibleNameOf(const windows::Control& c)
@@ -137,15 +141,22 @@ void Surface::paintEvent(QPaintEvent*)
     const auto& controls = m_description.controls;
     for (auto c = controls.rbegin(); c != controls.rend(); ++c) {
         switch (c->kind) {
-        case windows::Kind::Label: paintLabel(p, *c, pal); break;
-        case windows::Kind::Shape: paintShape(p, *c, pal); break;
+        case windows::Kind::Label:
+            paintLabel(p, *c, pal);
+            break;
+        case windows::Kind::Shape:
+            paintShape(p, *c, pal);
+            break;
         case windows::Kind::Line:
             p.setPen(toQColor(windows::foreColourOf(*c), pal));
             p.drawLine(through({ px(c->left), px(c->top) }, { px(c->x2), px(c->y2) }));
             break;
-        case windows::Kind::Image: p.drawImage(px(c->left), px(c->top), imageOf(c->picture)); break;
+        case windows::Kind::Image:
+            p.drawImage(px(c->left), px(c->top), imageOf(c->picture));
+            break;
         case windows::Kind::CommandButton:
-        case windows::Kind::TextBox: break;
+        case windows::Kind::TextBox:
+            break;
         }
     }
 }
@@ -213,13 +224,20 @@ namespace {
         if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return std::nullopt;
         switch (event.key()) {
-        case Qt::Key_Left: return windows::GridMove::Left;
-        case Qt::Key_Right: return windows::GridMove::Right;
-        case Qt::Key_Up: return windows::GridMove::Up;
-        case Qt::Key_Down: return windows::GridMove::Down;
-        case Qt::Key_Home: return windows::GridMove::RowStart;
-        case Qt::Key_End: return windows::GridMove::RowEnd;
-        default: return std::nullopt;
+        case Qt::Key_Left:
+            return windows::GridMove::Left;
+        case Qt::Key_Right:
+            return windows::GridMove::Right;
+        case Qt::Key_Up:
+            return windows::GridMove::Up;
+        case Qt::Key_Down:
+            return windows::GridMove::Down;
+        case Qt::Key_Home:
+            return windows::GridMove::RowStart;
+        case Qt::Key_End:
+            return windows::GridMove::RowEnd;
+        default:
+            return std::nullopt;
         }
     }
 }

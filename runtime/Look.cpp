@@ -21,12 +21,18 @@ QColor toQColor(windows::Colour colour, const QPalette& palette)
     if (!colour.isSystem())
         return QColor(colour.red(), colour.green(), colour.blue());
     switch (colour.systemIndex()) {
-    case windows::sys::window: return palette.color(QPalette::Base);
-    case windows::sys::windowText: return palette.color(QPalette::Text);
-    case windows::sys::buttonFace: return palette.color(QPalette::Button);
-    case windows::sys::buttonText: return palette.color(QPalette::ButtonText);
-    case windows::sys::infoBackground: return palette.color(QPalette::ToolTipBase);
-    default: return palette.color(QPalette::Window);
+    case windows::sys::window:
+        return palette.color(QPalette::Base);
+    case windows::sys::windowText:
+        return palette.color(QPalette::Text);
+    case windows::sys::buttonFace:
+        return palette.color(QPalette::Button);
+    case windows::sys::buttonText:
+        return palette.color(QPalette::ButtonText);
+    case windows::sys::infoBackground:
+        return palette.color(QPalette::ToolTipBase);
+    default:
+        return palette.color(QPalette::Window);
     }
 }
 
@@ -228,12 +234,18 @@ std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePix
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             QRgb colour = qRgba(0, 0, 0, 0);
-            const std::size_t at = static_cast<std::size_t>(source(y, cursor->height) * cursor->width + source(x, cursor->width));
+            const std::size_t at
+                = static_cast<std::size_t>(source(y, cursor->height) * cursor->width + source(x, cursor->width));
             switch (cursor->pixels[at]) {
-            case assets::CursorPixel::Black: colour = qRgb(0, 0, 0); break;
+            case assets::CursorPixel::Black:
+                colour = qRgb(0, 0, 0);
+                break;
             case assets::CursorPixel::White:
-            case assets::CursorPixel::Invert: colour = qRgb(255, 255, 255); break;
-            case assets::CursorPixel::Transparent: break;
+            case assets::CursorPixel::Invert:
+                colour = qRgb(255, 255, 255);
+                break;
+            case assets::CursorPixel::Transparent:
+                break;
             }
             image.setPixel(x, y, colour);
         }

@@ -21,7 +21,10 @@ namespace runtime {
 
 // Twips to device-independent pixels; Qt scales those to the screen's DPI.
 [[nodiscard]] constexpr int px(int twips) { return windows::twipsToPixels(twips); }
-[[nodiscard]] inline QRect boxOf(const windows::Control& c) { return { px(c.left), px(c.top), px(c.width), px(c.height) }; }
+[[nodiscard]] inline QRect boxOf(const windows::Control& c)
+{
+    return { px(c.left), px(c.top), px(c.width), px(c.height) };
+}
 
 [[nodiscard]] QColor toQColor(windows::Colour, const QPalette&);
 

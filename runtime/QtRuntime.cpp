@@ -211,10 +211,7 @@ std::vector<std::string> QtRuntime::loadedWindows() const
     return names;
 }
 
-bool QtRuntime::handlerHoldsNothing() const
-{
-    return !m_delivering.empty() && !m_references.held(m_delivering.back());
-}
+bool QtRuntime::handlerHoldsNothing() const { return !m_delivering.empty() && !m_references.held(m_delivering.back()); }
 
 void QtRuntime::addRef(ObjectId id) noexcept
 {
@@ -452,8 +449,8 @@ namespace {
             }
             const auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
             for (const HeldMessage& m : m_held)
-                qt_message_output(m.type,
-                    QMessageLogContext(orNull(m.file), m.line, orNull(m.function), orNull(m.category)), m.text);
+                qt_message_output(
+                    m.type, QMessageLogContext(orNull(m.file), m.line, orNull(m.function), orNull(m.category)), m.text);
             m_held.clear();
         }
 
@@ -474,7 +471,7 @@ namespace {
         if (signalCaught != 0) {
             // The program has not ended since the first signal: the second
             // ends it at once, by the signal's default action.
-            struct sigaction fallback {};
+            struct sigaction fallback { };
             fallback.sa_handler = SIG_DFL;
             ::sigaction(signal, &fallback, nullptr);
             ::raise(signal);
@@ -507,7 +504,7 @@ namespace {
                 // ignored, as nohup expects of SIGHUP.
                 if (m_previous[i].sa_handler == SIG_IGN)
                     continue;
-                struct sigaction action {};
+                struct sigaction action { };
                 action.sa_handler = onEndingSignal;
                 sigemptyset(&action.sa_mask);
                 action.sa_flags = SA_RESTART;
@@ -562,8 +559,8 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
     // Without these faces Thai shows as boxes and captions are cut; the
     // windows still open.
     for (const MissingFont& font : missingFonts())
-        std::fprintf(stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family,
-            font.package);
+        std::fprintf(
+            stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family, font.package);
     QtRuntime runtime(table);
     const SignalWatch watch(runtime);
     runtime.start();

@@ -43,8 +43,8 @@ namespace {
             return true;
         }
         bool owned = false;
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
         if (atom && atom->atom != XCB_ATOM_NONE) {
             xcb_get_selection_owner_reply_t* owner
                 = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
@@ -63,7 +63,7 @@ bool sessionBusExists()
     if (address && *address)
         return true;
     if (const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR"); runtimeDir && *runtimeDir) {
-        struct stat status {};
+        struct stat status { };
         if (stat((std::string(runtimeDir) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
             return true;
     }
@@ -96,10 +96,7 @@ StartUp::StartUp()
     });
 }
 
-StartUp::~StartUp()
-{
-    join();
-}
+StartUp::~StartUp() { join(); }
 
 StartUp::Helping StartUp::withApplication()
 {

@@ -29,7 +29,10 @@ public:
     // go before the QApplication does.
     class Helping {
     public:
-        explicit Helping(StartUp& startUp) : m_startUp(startUp) { }
+        explicit Helping(StartUp& startUp)
+            : m_startUp(startUp)
+        {
+        }
         ~Helping() { m_startUp.join(); }
         Helping(const Helping&) = delete;
         Helping& operator=(const Helping&) = delete;

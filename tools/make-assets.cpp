@@ -59,10 +59,10 @@ constexpr std::array<std::string_view, 32> arrowRows {
     "..................",
 };
 
-assets::CursorImage makeArrow() {
+assets::CursorImage makeArrow()
+{
     constexpr int side = 32;
-    assets::CursorImage arrow { side, side, 0, 1,
-        std::vector(side * side, assets::CursorPixel::Transparent) };
+    assets::CursorImage arrow { side, side, 0, 1, std::vector(side * side, assets::CursorPixel::Transparent) };
     int black = 0;
     int inverting = 0;
     for (int y = 0; y < side; ++y) {
@@ -81,8 +81,8 @@ assets::CursorImage makeArrow() {
     // The pointer has exactly this many pixels of each kind, so a slip while editing the
     // picture above stops the build of the pictures instead of shipping a damaged arrow.
     if (black != 78 || inverting != 171)
-        throw std::logic_error("the arrow has " + std::to_string(black) + " black and "
-            + std::to_string(inverting) + " inverting pixels instead of 78 and 171");
+        throw std::logic_error("the arrow has " + std::to_string(black) + " black and " + std::to_string(inverting)
+            + " inverting pixels instead of 78 and 171");
     return arrow;
 }
 
@@ -123,7 +123,8 @@ constexpr std::array<BandShade, 6> bandShades { {
     { 85, 3, 0xF1F7FF },
 } };
 
-assets::GifImage makeBand() {
+assets::GifImage makeBand()
+{
     constexpr int width = 1600;
     constexpr int height = 5;
     assets::GifImage band { width, height, {}, -1, std::vector<std::uint8_t>(width * height) };
@@ -135,9 +136,8 @@ assets::GifImage makeBand() {
         return static_cast<std::uint8_t>(
             std::find(band.palette.begin(), band.palette.end(), colour) - band.palette.begin());
     };
-    const auto set = [&](int x, int y, std::uint8_t index) {
-        band.pixels[static_cast<std::size_t>(y * width + x)] = index;
-    };
+    const auto set
+        = [&](int x, int y, std::uint8_t index) { band.pixels[static_cast<std::size_t>(y * width + x)] = index; };
 
     for (std::size_t step = 0; step < bandSteps.size(); ++step) {
         const int end = step + 1 < bandSteps.size() ? bandSteps[step + 1].firstColumn : width;
@@ -168,16 +168,16 @@ struct Point {
 // North and Central America from Alaska to Panama, with Hudson Bay, Florida, the Yucatan
 // and Baja California, in the disc's pixel coordinates. The globe is seen from over the
 // Pacific, so the continent lies on the right of the disc and covers about a sixth of it.
-constexpr std::array<Point, 55> america { { { 35, 27 }, { 38, 23 }, { 43, 20 }, { 49, 18 }, { 55, 19 },
-    { 60, 17 }, { 64, 17 }, { 66, 20 }, { 66, 25 }, { 68, 29 }, { 72, 29 }, { 74, 25 }, { 73, 21 },
-    { 75, 18 }, { 78, 16 }, { 82, 18 }, { 85, 22 }, { 87, 27 }, { 84, 30 }, { 85, 33 }, { 81, 35 },
-    { 79, 39 }, { 77, 43 }, { 76, 46 }, { 78, 51 }, { 77, 54 }, { 75, 50 }, { 72, 48 }, { 67, 48 },
-    { 64, 50 }, { 63, 55 }, { 65, 58 }, { 66, 55 }, { 70, 56 }, { 69, 60 }, { 68, 62 }, { 71, 66 },
-    { 74, 69 }, { 73, 71 }, { 69, 68 }, { 65, 65 }, { 61, 62 }, { 58, 58 }, { 55, 52 }, { 52, 46 },
-    { 53, 50 }, { 55, 54 }, { 54, 55 }, { 52, 51 }, { 50, 46 }, { 48, 40 }, { 46, 35 }, { 44, 31 },
-    { 41, 30 }, { 38, 29 } } };
+constexpr std::array<Point, 55> america { { { 35, 27 }, { 38, 23 }, { 43, 20 }, { 49, 18 }, { 55, 19 }, { 60, 17 },
+    { 64, 17 }, { 66, 20 }, { 66, 25 }, { 68, 29 }, { 72, 29 }, { 74, 25 }, { 73, 21 }, { 75, 18 }, { 78, 16 },
+    { 82, 18 }, { 85, 22 }, { 87, 27 }, { 84, 30 }, { 85, 33 }, { 81, 35 }, { 79, 39 }, { 77, 43 }, { 76, 46 },
+    { 78, 51 }, { 77, 54 }, { 75, 50 }, { 72, 48 }, { 67, 48 }, { 64, 50 }, { 63, 55 }, { 65, 58 }, { 66, 55 },
+    { 70, 56 }, { 69, 60 }, { 68, 62 }, { 71, 66 }, { 74, 69 }, { 73, 71 }, { 69, 68 }, { 65, 65 }, { 61, 62 },
+    { 58, 58 }, { 55, 52 }, { 52, 46 }, { 53, 50 }, { 55, 54 }, { 54, 55 }, { 52, 51 }, { 50, 46 }, { 48, 40 },
+    { 46, 35 }, { 44, 31 }, { 41, 30 }, { 38, 29 } } };
 
-bool insidePolygon(std::span<const Point> polygon, double x, double y) {
+bool insidePolygon(std::span<const Point> polygon, double x, double y)
+{
     bool inside = false;
     for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
         const Point& a = polygon[i];
@@ -188,7 +188,8 @@ bool insidePolygon(std::span<const Point> polygon, double x, double y) {
     return inside;
 }
 
-assets::GifImage makeGlobe() {
+assets::GifImage makeGlobe()
+{
     constexpr int side = 100;
     constexpr double centre = 50.0;
     constexpr double radius = 49.0;
@@ -199,8 +200,7 @@ assets::GifImage makeGlobe() {
     constexpr int firstGreen = firstBlue + levels;
     assets::GifImage globe { side, side, { 0x000000 }, 0, std::vector<std::uint8_t>(side * side, 0) };
     for (int level = 0; level < levels; ++level)
-        globe.palette.push_back(
-            static_cast<std::uint32_t>(std::lround(0x30 + (0xFF - 0x30) * level / (levels - 1.0))));
+        globe.palette.push_back(static_cast<std::uint32_t>(std::lround(0x30 + (0xFF - 0x30) * level / (levels - 1.0))));
     for (int level = 0; level < levels; ++level)
         globe.palette.push_back(globe.palette[static_cast<std::size_t>(firstBlue + level)] << 8);
 
@@ -224,7 +224,8 @@ assets::GifImage makeGlobe() {
     return globe;
 }
 
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -234,7 +235,8 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-assets OUTDIR\n");
         return 2;

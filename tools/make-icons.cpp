@@ -40,7 +40,8 @@ struct Rect {
 // The layout of the icon at a given pixel size, back to front. Each later
 // rectangle paints over the earlier ones, which is how the outline and the
 // separator lines come out exactly one pixel wide at every size.
-std::vector<Rect> layout(int size) {
+std::vector<Rect> layout(int size)
+{
     // A transparent margin keeps the window from touching the edge of the
     // icon, as icons of that era did; it grows with the size.
     const int margin = size / 16;
@@ -87,7 +88,8 @@ std::vector<Rect> layout(int size) {
     return rects;
 }
 
-std::vector<Colour> paint(int size) {
+std::vector<Colour> paint(int size)
+{
     std::vector<Colour> pixels(static_cast<std::size_t>(size) * size, Colour { 0, 0, 0, 0 });
     for (const Rect& r : layout(size)) {
         for (int y = r.y; y < r.y + r.h; ++y) {
@@ -103,7 +105,8 @@ std::vector<Colour> paint(int size) {
 // in zlib "stored" (uncompressed) blocks: at these sizes that costs a few
 // kilobytes per file, and it keeps the encoder short enough to check by eye.
 
-std::uint32_t crc32(std::string_view bytes) {
+std::uint32_t crc32(std::string_view bytes)
+{
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t {};
         for (std::uint32_t n = 0; n < 256; ++n) {
@@ -122,7 +125,8 @@ std::uint32_t crc32(std::string_view bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-std::uint32_t adler32(std::string_view bytes) {
+std::uint32_t adler32(std::string_view bytes)
+{
     constexpr std::uint32_t mod = 65521;
     std::uint32_t a = 1, b = 0;
     for (unsigned char byte : bytes) {
@@ -132,14 +136,16 @@ std::uint32_t adler32(std::string_view bytes) {
     return (b << 16) | a;
 }
 
-void putBigEndian32(std::string& out, std::uint32_t v) {
+void putBigEndian32(std::string& out, std::uint32_t v)
+{
     out.push_back(static_cast<char>(v >> 24));
     out.push_back(static_cast<char>(v >> 16));
     out.push_back(static_cast<char>(v >> 8));
     out.push_back(static_cast<char>(v));
 }
 
-void putChunk(std::string& out, std::string_view type, std::string_view data) {
+void putChunk(std::string& out, std::string_view type, std::string_view data)
+{
     putBigEndian32(out, static_cast<std::uint32_t>(data.size()));
     std::string typed(type);
     typed += data;
@@ -147,7 +153,8 @@ void putChunk(std::string& out, std::string_view type, std::string_view data) {
     putBigEndian32(out, crc32(typed));
 }
 
-std::string zlibStored(std::string_view raw) {
+std::string zlibStored(std::string_view raw)
+{
     // Header: deflate with a 32 KiB window, no preset dictionary, fastest
     // level; 0x7801 is a multiple of 31 as the header check requires.
     std::string out { "\x78\x01", 2 };
@@ -168,7 +175,8 @@ std::string zlibStored(std::string_view raw) {
     return out;
 }
 
-std::string encodePng(int size, const std::vector<Colour>& pixels) {
+std::string encodePng(int size, const std::vector<Colour>& pixels)
+{
     std::string out { "\x89PNG\r\n\x1a\n", 8 };
 
     std::string header;
@@ -194,7 +202,8 @@ std::string encodePng(int size, const std::vector<Colour>& pixels) {
     return out;
 }
 
-std::string hex(const Colour& c) {
+std::string hex(const Colour& c)
+{
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
     return text;
@@ -203,7 +212,8 @@ std::string hex(const Colour& c) {
 // The SVG uses the 48x48 layout as its own coordinate system, so it is the
 // largest bitmap drawn as vectors; crispEdges keeps the one-unit lines sharp
 // when a desktop renders it at a whole multiple of 48.
-std::string encodeSvg() {
+std::string encodeSvg()
+{
     constexpr int iconSize = 48;
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -213,14 +223,14 @@ std::string encodeSvg() {
     out += "  <title>Zumo Vellacor</title>\n";
     for (const Rect& r : layout(iconSize)) {
         out += "  <rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) + "\" width=\""
-            + std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.colour)
-            + "\"/>\n";
+            + std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.colour) + "\"/>\n";
     }
     out += "</svg>\n";
     return out;
 }
 
-bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
+bool writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -235,7 +245,8 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::cerr << "usage: make-icons OUTPUT-DIR\n";
         return 2;

@@ -32,7 +32,7 @@ int renderWindows(int& argc, char** argv, std::span<const windows::WindowClass* 
     QDir().mkpath(QString::fromStdString(directory));
 
     runtime::QtRuntime runtime(table);
-    runtime.setErrorReporter([](const std::string&) { });
+    runtime.setErrorReporter([](const std::string&) {});
     runtime.start();
     int failures = 0;
     auto save = [&](const char* window, const char* file) {

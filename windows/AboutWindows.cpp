@@ -7,7 +7,10 @@
 namespace windows {
 namespace {
 
-    constexpr Font numskill(double size, bool italic) { return { .face = "Numskill", .size = static_cast<std::int32_t>(size * 10000), .italic = italic }; }
+    constexpr Font numskill(double size, bool italic)
+    {
+        return { .face = "Numskill", .size = static_cast<std::int32_t>(size * 10000), .italic = italic };
+    }
     constexpr Colour pink = rgb("#FFC0FF");
     constexpr Picture globe { &assets::globe };
     constexpr std::string_view globeDescription = "A globe showing North and Central America";

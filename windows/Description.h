@@ -38,7 +38,10 @@ namespace sys {
     inline constexpr int infoBackground = 24;
 }
 
-[[nodiscard]] constexpr Colour systemColour(int index) { return { Colour::systemFlag | static_cast<std::uint32_t>(index) }; }
+[[nodiscard]] constexpr Colour systemColour(int index)
+{
+    return { Colour::systemFlag | static_cast<std::uint32_t>(index) };
+}
 
 // "#RRGGBB" as written in the tables.
 consteval Colour rgb(const char (&hex)[8])
@@ -80,7 +83,10 @@ struct Picture {
     const std::span<const unsigned char>* file = nullptr;
 
     [[nodiscard]] bool empty() const { return file == nullptr || file->empty(); }
-    [[nodiscard]] std::span<const unsigned char> bytes() const { return file ? *file : std::span<const unsigned char> {}; }
+    [[nodiscard]] std::span<const unsigned char> bytes() const
+    {
+        return file ? *file : std::span<const unsigned char> {};
+    }
 };
 
 enum class Kind : std::uint8_t { CommandButton, Label, TextBox, Shape, Line, Image };
@@ -209,10 +215,10 @@ struct WindowDescription {
     return static_cast<int>(&c - w.controls.data()) + 1;
 }
 
-[[nodiscard]] const Control* findControl(const WindowDescription&, std::string_view name,
-    std::optional<std::int16_t> index = std::nullopt);
-[[nodiscard]] const MenuItem* findMenuItem(const WindowDescription&, std::string_view name,
-    std::optional<std::int16_t> index = std::nullopt);
+[[nodiscard]] const Control* findControl(
+    const WindowDescription&, std::string_view name, std::optional<std::int16_t> index = std::nullopt);
+[[nodiscard]] const MenuItem* findMenuItem(
+    const WindowDescription&, std::string_view name, std::optional<std::int16_t> index = std::nullopt);
 // Menu items in menu order (each item before its children), with their ids.
 struct NumberedMenuItem {
     const MenuItem* item;

@@ -23,11 +23,15 @@ std::string_view moveOnGrid(const WindowDescription& window, std::string_view fr
     auto distance = [&](const catalogue::Element& e) {
         switch (move) {
         case GridMove::Left:
-        case GridMove::RowStart: return start->column - e.column;
+        case GridMove::RowStart:
+            return start->column - e.column;
         case GridMove::Right:
-        case GridMove::RowEnd: return e.column - start->column;
-        case GridMove::Up: return start->row - e.row;
-        case GridMove::Down: return e.row - start->row;
+        case GridMove::RowEnd:
+            return e.column - start->column;
+        case GridMove::Up:
+            return start->row - e.row;
+        case GridMove::Down:
+            return e.row - start->row;
         }
         return 0;
     };

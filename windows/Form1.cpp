@@ -11,7 +11,9 @@ namespace {
     constexpr Font tahoma { .face = "Tahoma", .size = pt(11.25), .charset = thaiCharset };
     constexpr Font exitFont { .face = "MS SystemEx", .size = pt(12), .italic = true, .charset = thaiCharset };
     constexpr Font versionFont { .face = "MS Sans Serif", .size = pt(14.25), .charset = thaiCharset };
-    constexpr Font titleFont { .face = "Monotype Corsiva", .size = pt(27.75), .italic = true, .charset = westernCharset };
+    constexpr Font titleFont {
+        .face = "Monotype Corsiva", .size = pt(27.75), .italic = true, .charset = westernCharset
+    };
     constexpr Colour infoBackground = systemColour(sys::infoBackground);
 
     // clang-format off
@@ -37,8 +39,18 @@ namespace {
     // clang-format on
 
     constexpr std::string_view surfaceOrder[] = {
-        "Label10", "Shape2", "Shape1", "Label9", "Label8", "Label7",
-        "Label6", "Label5", "Label4", "Label3", "Label2", "Label1",
+        "Label10",
+        "Shape2",
+        "Shape1",
+        "Label9",
+        "Label8",
+        "Label7",
+        "Label6",
+        "Label5",
+        "Label4",
+        "Label3",
+        "Label2",
+        "Label1",
     };
 
     constexpr auto controls = mainWindowControls(form1Origin, form1TabSequence, own, form1Legend, surfaceOrder);

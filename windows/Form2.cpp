@@ -12,7 +12,9 @@ namespace {
     constexpr Font jasmine { .face = "JasmineUPC", .size = pt(18), .charset = thaiCharset };
     constexpr Font exitFont { .face = "MS SystemEx", .size = pt(12), .italic = true, .charset = thaiCharset };
     constexpr Font versionFont { .face = "MS Sans Serif", .size = pt(14.25), .charset = thaiCharset };
-    constexpr Font titleFont { .face = "Monotype Corsiva", .size = pt(27.75), .italic = true, .charset = westernCharset };
+    constexpr Font titleFont {
+        .face = "Monotype Corsiva", .size = pt(27.75), .italic = true, .charset = westernCharset
+    };
     constexpr Colour infoBackground = systemColour(sys::infoBackground);
 
     // clang-format off
@@ -40,8 +42,18 @@ namespace {
     // clang-format on
 
     constexpr std::string_view surfaceOrder[] = {
-        "Label10", "Label1", "Label2", "Label3", "Label4", "Label5",
-        "Label6", "Label7", "Label8", "Label9", "Shape1", "Shape2",
+        "Label10",
+        "Label1",
+        "Label2",
+        "Label3",
+        "Label4",
+        "Label5",
+        "Label6",
+        "Label7",
+        "Label8",
+        "Label9",
+        "Shape1",
+        "Shape2",
     };
 
     constexpr auto controls = mainWindowControls(form2Origin, form2TabSequence, own, form2Legend, surfaceOrder);

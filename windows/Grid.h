@@ -44,10 +44,14 @@ struct Box {
 [[nodiscard]] constexpr Colour classColour(catalogue::ColourClass colourClass)
 {
     switch (colourClass) {
-    case catalogue::ColourClass::Metal: return rgb("#C0C0FF");
-    case catalogue::ColourClass::Metalloid: return rgb("#FFE0C0");
-    case catalogue::ColourClass::Nonmetal: return rgb("#FF8080");
-    case catalogue::ColourClass::FirstPeriod: return rgb("#FFC0FF");
+    case catalogue::ColourClass::Metal:
+        return rgb("#C0C0FF");
+    case catalogue::ColourClass::Metalloid:
+        return rgb("#FFE0C0");
+    case catalogue::ColourClass::Nonmetal:
+        return rgb("#FF8080");
+    case catalogue::ColourClass::FirstPeriod:
+        return rgb("#FFC0FF");
     }
     return rgb("#000000");
 }
@@ -61,7 +65,10 @@ struct TabRun {
     int first = 0;
     int last = 0;
 
-    [[nodiscard]] constexpr int length() const { return name.empty() ? (first < last ? last - first : first - last) + 1 : 1; }
+    [[nodiscard]] constexpr int length() const
+    {
+        return name.empty() ? (first < last ? last - first : first - last) + 1 : 1;
+    }
 };
 
 consteval TabRun buttons(int first, int last) { return { {}, first, last }; }

@@ -43,10 +43,10 @@ std::vector<std::string_view> unboundNames(const WindowClass& windowClass)
     for (const forms::Binding& binding : windowClass.bindings) {
         const auto& description = windowClass.description;
         // One binding serves every member of a control array.
-        const bool isControl = std::ranges::any_of(description.controls,
-            [&](const Control& c) { return c.name == binding.control; });
-        const bool isMenuItem = std::ranges::any_of(menuItems(description),
-            [&](const NumberedMenuItem& m) { return m.item->name == binding.control; });
+        const bool isControl
+            = std::ranges::any_of(description.controls, [&](const Control& c) { return c.name == binding.control; });
+        const bool isMenuItem = std::ranges::any_of(
+            menuItems(description), [&](const NumberedMenuItem& m) { return m.item->name == binding.control; });
         if (!isControl && !isMenuItem)
             missing.push_back(binding.control);
     }

@@ -3,9 +3,9 @@
 // The steps the navigating handlers of the four windows share. Each takes its
 // own window for its whole run and tests every runtime call at once.
 
-#include "forms/Forms.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Selection.h"
+#include "forms/Forms.h"
 
 #include <algorithm>
 #include <array>

@@ -155,7 +155,8 @@ QWidget* build(Colouring colouring, Language language)
             break;
         }
         case windows::Kind::Line:
-        case windows::Kind::Image: break;
+        case windows::Kind::Image:
+            break;
         }
     }
     window->resize(px(d.clientWidth), px(d.clientHeight) + bar->sizeHint().height());

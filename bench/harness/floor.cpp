@@ -26,7 +26,7 @@ public:
         m_window->hide();
         m_window->deleteLater();
         m_language = m_language == floorwindow::Language::English ? floorwindow::Language::Thai
-                                                                   : floorwindow::Language::English;
+                                                                  : floorwindow::Language::English;
         return showNew();
     }
 
@@ -35,7 +35,8 @@ private:
     {
         m_window = floorwindow::build(m_colouring, m_language);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            m_window->move(screen->availableGeometry().center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+            m_window->move(
+                screen->availableGeometry().center() - QPoint(m_window->width() / 2, m_window->height() / 2));
         m_window->show();
         return m_window->findChild<QWidget*>(QStringLiteral("client"));
     }

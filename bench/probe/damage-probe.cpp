@@ -42,7 +42,8 @@ double nowMs()
 [[noreturn]] void usage(const char* why)
 {
     std::fprintf(stderr, "damage-probe: %s\n", why);
-    std::fprintf(stderr, "usage: damage-probe [--class NAME] [--size WxH] [--quiet MS] [--timeout MS] -- PROGRAM [ARGS...]\n");
+    std::fprintf(
+        stderr, "usage: damage-probe [--class NAME] [--size WxH] [--quiet MS] [--timeout MS] -- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -190,7 +191,8 @@ int main(int argc, char** argv)
         waitpid(child, &status, 0);
     }
     const auto& events = seen[target];
-    std::printf("mapped_ms=%.2f last_damage_ms=%.2f damage_count=%zu\n", mapped, lastDamage, target ? events.size() : 0);
+    std::printf(
+        "mapped_ms=%.2f last_damage_ms=%.2f damage_count=%zu\n", mapped, lastDamage, target ? events.size() : 0);
     if (target)
         for (const DamageSeen& s : events)
             std::printf("damage=%.2f:%d,%d,%ux%u\n", s.at, s.area.x, s.area.y, s.area.width, s.area.height);

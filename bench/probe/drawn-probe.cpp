@@ -61,8 +61,9 @@ double nowMs()
 [[noreturn]] void usage(const char* why)
 {
     std::fprintf(stderr, "drawn-probe: %s\n", why);
-    std::fprintf(stderr, "usage: drawn-probe [--class NAME] [--size WxH] [--check X,Y,RRGGBB]... "
-                         "[--timeout MS] [--interval US] [--learn MS] -- PROGRAM [ARGS...]\n");
+    std::fprintf(stderr,
+        "usage: drawn-probe [--class NAME] [--size WxH] [--check X,Y,RRGGBB]... "
+        "[--timeout MS] [--interval US] [--learn MS] -- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -260,8 +261,8 @@ int main(int argc, char** argv)
     if (o.learnMs < 0)
         std::printf("mapped_ms=%.2f drawn_ms=%.2f\n", mapped, drawn);
     if (drawn < 0) {
-        std::fprintf(stderr, "drawn-probe: %s\n", exited ? "the program ended before its window was drawn"
-                                                         : "the window was not drawn in time");
+        std::fprintf(stderr, "drawn-probe: %s\n",
+            exited ? "the program ended before its window was drawn" : "the window was not drawn in time");
         return 1;
     }
     return 0;

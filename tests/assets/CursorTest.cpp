@@ -13,9 +13,9 @@ using assets::CursorPixel;
 using Bytes = std::vector<std::uint8_t>;
 
 // Pictures are written one character per pixel: K black, W white, . transparent, I invert.
-CursorImage fromRows(const std::vector<std::string>& rows, int hotspotX, int hotspotY) {
-    CursorImage image { static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), hotspotX,
-        hotspotY, {} };
+CursorImage fromRows(const std::vector<std::string>& rows, int hotspotX, int hotspotY)
+{
+    CursorImage image { static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), hotspotX, hotspotY, {} };
     for (const auto& row : rows) {
         for (const char c : row)
             image.pixels.push_back(c == 'K' ? CursorPixel::Black
@@ -26,7 +26,8 @@ CursorImage fromRows(const std::vector<std::string>& rows, int hotspotX, int hot
     return image;
 }
 
-CursorImage randomCursor(int width, int height, unsigned seed) {
+CursorImage randomCursor(int width, int height, unsigned seed)
+{
     std::mt19937 random(seed);
     CursorImage image { width, height, width - 1, height / 2, {} };
     for (int i = 0; i < width * height; ++i)
@@ -34,12 +35,14 @@ CursorImage randomCursor(int width, int height, unsigned seed) {
     return image;
 }
 
-void put16(Bytes& out, std::uint32_t value) {
+void put16(Bytes& out, std::uint32_t value)
+{
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void put32(Bytes& out, std::uint32_t value) {
+void put32(Bytes& out, std::uint32_t value)
+{
     put16(out, value);
     put16(out, value >> 16);
 }
@@ -52,7 +55,8 @@ constexpr std::size_t infoHeaderAt = 22;
 constexpr std::size_t colourRows = 126;
 constexpr std::size_t maskRows = 138;
 
-TEST(CursorEncoder, WritesTheDocumentedLayout) {
+TEST(CursorEncoder, WritesTheDocumentedLayout)
+{
     const Bytes bytes = assets::encodeCursor(small);
     ASSERT_EQ(bytes.size(), 150u);
     const auto at = [&](std::size_t offset, std::size_t size) {
@@ -71,7 +75,8 @@ TEST(CursorEncoder, WritesTheDocumentedLayout) {
     EXPECT_EQ(at(maskRows + 8, 4), (Bytes { 0x30, 0, 0, 0 }));
 }
 
-TEST(CursorCodec, RoundTrips) {
+TEST(CursorCodec, RoundTrips)
+{
     const CursorImage cases[] = {
         small,
         fromRows({ "W" }, 0, 0),
@@ -96,7 +101,8 @@ TEST(CursorCodec, RoundTrips) {
     }
 }
 
-TEST(CursorDecoder, ReadsOneBitCursorsThroughTheirPalette) {
+TEST(CursorDecoder, ReadsOneBitCursorsThroughTheirPalette)
+{
     // 3 x 2 pixels, "K.I" over "WIK", with white at index 0 and black at 1 so that a
     // decoder reading bits as colours goes wrong.
     Bytes bytes;
@@ -128,7 +134,8 @@ TEST(CursorDecoder, ReadsOneBitCursorsThroughTheirPalette) {
     EXPECT_EQ(decoded->pixels, fromRows({ "K.I", "WIK" }, 0, 0).pixels);
 }
 
-TEST(CursorDecoder, TakesTheNearerOfBlackAndWhiteForOtherColours) {
+TEST(CursorDecoder, TakesTheNearerOfBlackAndWhiteForOtherColours)
+{
     const struct {
         std::uint8_t colourIndex;
         bool masked;
@@ -149,7 +156,8 @@ TEST(CursorDecoder, TakesTheNearerOfBlackAndWhiteForOtherColours) {
     }
 }
 
-TEST(CursorDecoder, RejectsMalformedFiles) {
+TEST(CursorDecoder, RejectsMalformedFiles)
+{
     const struct {
         const char* name;
         std::size_t offset;
@@ -179,15 +187,16 @@ TEST(CursorDecoder, RejectsMalformedFiles) {
     ASSERT_TRUE(assets::decodeCursor(valid));
     for (const auto& testCase : cases) {
         Bytes bytes = valid;
-        std::copy(testCase.bytes.begin(), testCase.bytes.end(),
-            bytes.begin() + static_cast<std::ptrdiff_t>(testCase.offset));
+        std::copy(
+            testCase.bytes.begin(), testCase.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(testCase.offset));
         EXPECT_FALSE(assets::decodeCursor(bytes)) << testCase.name;
     }
     for (std::size_t size = 0; size < valid.size(); ++size)
         EXPECT_FALSE(assets::decodeCursor(std::span(valid).first(size))) << size << " bytes";
 }
 
-TEST(CursorEncoder, RejectsInconsistentImages) {
+TEST(CursorEncoder, RejectsInconsistentImages)
+{
     const struct {
         const char* name;
         int width;

@@ -14,7 +14,8 @@ using assets::GifImage;
 using assets::GifOptions;
 using Bytes = std::vector<std::uint8_t>;
 
-GifImage makeImage(int width, int height, int colours, const std::function<int(int, int)>& indexAt) {
+GifImage makeImage(int width, int height, int colours, const std::function<int(int, int)>& indexAt)
+{
     GifImage image { width, height, {}, -1, {} };
     for (int i = 0; i < colours; ++i)
         image.palette.push_back((0x102030u + 0x030507u * static_cast<std::uint32_t>(i)) & 0xFFFFFFu);
@@ -27,11 +28,13 @@ GifImage makeImage(int width, int height, int colours, const std::function<int(i
 
 // The encoder's layout: a 13-byte header and screen descriptor, the global table, and
 // an 8-byte graphic control extension in front of the image descriptor.
-std::size_t imageDescriptorOffset(std::size_t tableEntries, bool graphicControl) {
+std::size_t imageDescriptorOffset(std::size_t tableEntries, bool graphicControl)
+{
     return 13 + 3 * tableEntries + (graphicControl ? 8 : 0);
 }
 
-void putWord(Bytes& bytes, std::size_t offset, int value) {
+void putWord(Bytes& bytes, std::size_t offset, int value)
+{
     bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
     bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
@@ -40,7 +43,8 @@ void putWord(Bytes& bytes, std::size_t offset, int value) {
 // Its LZW codes, worked out by hand, are clear, 1, 6, 7 (3 bits each) and 8, end
 // (4 bits each): codes 6, 7 and 8 each name the string being defined, and the code width
 // grows after code 7.
-Bytes handMadeGif() {
+Bytes handMadeGif()
+{
     // clang-format off
     return {
         'G', 'I', 'F', '8', '7', 'a', 10, 0, 1, 0, 0x81, 2, 0, // screen 10 x 1, 4-entry table
@@ -60,13 +64,12 @@ struct RoundTripCase {
     GifOptions options;
 };
 
-void PrintTo(const RoundTripCase& testCase, std::ostream* out) {
-    *out << testCase.name;
-}
+void PrintTo(const RoundTripCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class GifRoundTrip : public testing::TestWithParam<RoundTripCase> { };
 
-TEST_P(GifRoundTrip, DecodesWhatWasEncoded) {
+TEST_P(GifRoundTrip, DecodesWhatWasEncoded)
+{
     const auto& [name, image, options] = GetParam();
     const Bytes bytes = assets::encodeGif(image, options);
     GifFileInfo info;
@@ -93,18 +96,20 @@ TEST_P(GifRoundTrip, DecodesWhatWasEncoded) {
     EXPECT_EQ(info.disposalMethod, 0);
 }
 
-GifImage noise(int width, int height, int colours, unsigned seed) {
+GifImage noise(int width, int height, int colours, unsigned seed)
+{
     std::mt19937 random(seed);
     return makeImage(width, height, colours, [&](int, int) { return static_cast<int>(random() % colours); });
 }
 
-GifImage withTransparency(GifImage image, int index) {
+GifImage withTransparency(GifImage image, int index)
+{
     image.transparentIndex = index;
     return image;
 }
 
-GifOptions options(
-    bool interlaced, bool local, int delay = 0, std::string comment = {}, bool control = false) {
+GifOptions options(bool interlaced, bool local, int delay = 0, std::string comment = {}, bool control = false)
+{
     GifOptions result;
     result.interlaced = interlaced;
     result.localColourTable = local;
@@ -116,30 +121,28 @@ GifOptions options(
 
 INSTANTIATE_TEST_SUITE_P(Images, GifRoundTrip,
     testing::Values(RoundTripCase { "OnePixelOneColour", makeImage(1, 1, 1, [](int, int) { return 0; }), {} },
-        RoundTripCase {
-            "TwoColourChecker", makeImage(7, 5, 2, [](int x, int y) { return (x + y) % 2; }), {} },
-        RoundTripCase { "FiveColoursInterlaced",
-            makeImage(13, 11, 5, [](int x, int y) { return (x * y) % 5; }), options(true, false) },
+        RoundTripCase { "TwoColourChecker", makeImage(7, 5, 2, [](int x, int y) { return (x + y) % 2; }), {} },
+        RoundTripCase { "FiveColoursInterlaced", makeImage(13, 11, 5, [](int x, int y) { return (x * y) % 5; }),
+            options(true, false) },
         // Noise needs a code per pixel or two, so the table fills up and is cleared
         // several times, and codes reach 12 bits.
         RoundTripCase { "NoiseFillsTheCodeTable", noise(160, 120, 256, 1), {} },
         RoundTripCase { "NoiseInterlacedLocalTable", noise(37, 17, 100, 2), options(true, true) },
         // Long runs build long strings, which grow the code width without clearing.
-        RoundTripCase {
-            "LongRuns", makeImage(1000, 40, 3, [](int x, int y) { return (x / 300 + y / 20) % 3; }), {} },
+        RoundTripCase { "LongRuns", makeImage(1000, 40, 3, [](int x, int y) { return (x / 300 + y / 20) % 3; }), {} },
         RoundTripCase { "TransparentWithDelayAndComment", withTransparency(noise(9, 9, 4, 3), 3),
             options(false, false, 10, std::string(300, 'c')) },
-        RoundTripCase {
-            "GraphicControlWithoutTransparency", noise(4, 4, 4, 4), options(false, true, 250, "x", true) }),
+        RoundTripCase { "GraphicControlWithoutTransparency", noise(4, 4, 4, 4), options(false, true, 250, "x", true) }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GifDecoder, ReadsAHandMadeStreamWhateverComesBeforeTheImage) {
+TEST(GifDecoder, ReadsAHandMadeStreamWhateverComesBeforeTheImage)
+{
     // Each case puts blocks in front of the image; only a graphic control extension that
     // reaches the image sets its transparency.
     const Bytes graphicControl { 0x21, 0xF9, 0x04, 0x01, 0x0A, 0x00, 0x03, 0x00 };
     const Bytes comment { 0x21, 0xFE, 0x02, 'h', 'i', 0x01, '!', 0x00 };
-    const Bytes application { 0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03,
-        0x01, 0x00, 0x00, 0x00 };
+    const Bytes application { 0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01, 0x00,
+        0x00, 0x00 };
     const Bytes plainText { 0x21, 0x01, 0x0C, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 0x01, 'A', 0x00 };
     const struct {
         std::vector<Bytes> blocks;
@@ -165,7 +168,8 @@ TEST(GifDecoder, ReadsAHandMadeStreamWhateverComesBeforeTheImage) {
     }
 }
 
-TEST(GifEncoder, WidensTheEndCodeLikeTheDecoder) {
+TEST(GifEncoder, WidensTheEndCodeLikeTheDecoder)
+{
     // 66 equal pixels take eleven codes for runs of 1 to 11 pixels: after the clear code,
     // three of 3 bits and eight of 4 bits, 44 bits in all. Reading the last of them, the
     // decoder defines code 15 and widens to 5 bits, so the end code (5) must have 5 bits.
@@ -178,7 +182,8 @@ TEST(GifEncoder, WidensTheEndCodeLikeTheDecoder) {
     EXPECT_EQ(bytes[data + 2 + 7], 0); // the block terminator
 }
 
-TEST(GifDecoder, PutsInterlacedRowsInPassOrder) {
+TEST(GifDecoder, PutsInterlacedRowsInPassOrder)
+{
     // The stored rows, in the order the four passes store them.
     const std::vector<std::vector<int>> orders {
         { 0 },
@@ -202,7 +207,8 @@ TEST(GifDecoder, PutsInterlacedRowsInPassOrder) {
     }
 }
 
-TEST(GifDecoder, PrefersTheLocalColourTable) {
+TEST(GifDecoder, PrefersTheLocalColourTable)
+{
     const GifImage image = makeImage(4, 2, 3, [](int x, int) { return x % 3; });
     Bytes bytes = assets::encodeGif(image, options(false, true));
     // Add a global table of eight red entries that the image must not use.
@@ -214,12 +220,13 @@ TEST(GifDecoder, PrefersTheLocalColourTable) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(info.globalPaletteSize, 8);
     EXPECT_EQ(info.localPaletteSize, 4);
-    EXPECT_EQ(decoded->palette,
-        (std::vector<std::uint32_t> { image.palette[0], image.palette[1], image.palette[2], 0 }));
+    EXPECT_EQ(
+        decoded->palette, (std::vector<std::uint32_t> { image.palette[0], image.palette[1], image.palette[2], 0 }));
     EXPECT_EQ(decoded->pixels, image.pixels);
 }
 
-TEST(GifDecoder, PlacesASmallerImageAtItsOffset) {
+TEST(GifDecoder, PlacesASmallerImageAtItsOffset)
+{
     // A 2 x 2 image (1 2 / 3 1) on a 5 x 4 screen whose background index is 2.
     const struct {
         int left;
@@ -257,7 +264,8 @@ TEST(GifDecoder, PlacesASmallerImageAtItsOffset) {
     }
 }
 
-TEST(GifDecoder, RejectsMalformedFiles) {
+TEST(GifDecoder, RejectsMalformedFiles)
+{
     const struct {
         const char* name;
         std::function<void(Bytes&)> damage;
@@ -319,7 +327,8 @@ TEST(GifDecoder, RejectsMalformedFiles) {
     }
 }
 
-TEST(GifDecoder, RejectsEveryTruncationBeforeTheTrailer) {
+TEST(GifDecoder, RejectsEveryTruncationBeforeTheTrailer)
+{
     GifImage image = noise(23, 9, 12, 5);
     image.transparentIndex = 2;
     const Bytes bytes = assets::encodeGif(image, options(true, true, 5, "comment"));
@@ -329,7 +338,8 @@ TEST(GifDecoder, RejectsEveryTruncationBeforeTheTrailer) {
         EXPECT_FALSE(assets::decodeFirstFrame(std::span(bytes).first(size))) << size << " bytes";
 }
 
-TEST(GifDecoder, ReturnsOnlyConsistentImagesForDamagedBytes) {
+TEST(GifDecoder, ReturnsOnlyConsistentImagesForDamagedBytes)
+{
     GifImage image = noise(40, 30, 16, 6);
     image.transparentIndex = 5;
     const Bytes original = assets::encodeGif(image, options(true, false, 0, "note"));
@@ -352,7 +362,8 @@ TEST(GifDecoder, ReturnsOnlyConsistentImagesForDamagedBytes) {
     EXPECT_GT(decodedCount, 0);
 }
 
-TEST(GifEncoder, RejectsInconsistentImages) {
+TEST(GifEncoder, RejectsInconsistentImages)
+{
     const struct {
         const char* name;
         std::function<void(GifImage&, GifOptions&)> spoil;

@@ -21,11 +21,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::span<const std::uint8_t> bytesOf(std::span<const unsigned char> picture) {
+std::span<const std::uint8_t> bytesOf(std::span<const unsigned char> picture)
+{
     return { reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size() };
 }
 
-TEST(ArrowCursor, IsTheSystemArrow) {
+TEST(ArrowCursor, IsTheSystemArrow)
+{
     // Columns 18 to 31 are transparent; K black, I inverting, '.' transparent.
     constexpr std::array<std::string_view, 32> rows {
         "..................",
@@ -72,21 +74,19 @@ TEST(ArrowCursor, IsTheSystemArrow) {
     EXPECT_EQ(arrow->hotspotY, 1);
     EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Black), 78);
     EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Invert), 171);
-    EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Transparent),
-        32 * 32 - 249);
+    EXPECT_EQ(std::count(arrow->pixels.begin(), arrow->pixels.end(), assets::CursorPixel::Transparent), 32 * 32 - 249);
     for (int y = 0; y < 32; ++y) {
         std::string row;
         for (int x = 0; x < 32; ++x) {
             const auto pixel = arrow->pixels[static_cast<std::size_t>(y * 32 + x)];
-            row += pixel == assets::CursorPixel::Black ? 'K'
-                : pixel == assets::CursorPixel::Invert ? 'I'
-                                                       : '.';
+            row += pixel == assets::CursorPixel::Black ? 'K' : pixel == assets::CursorPixel::Invert ? 'I' : '.';
         }
         EXPECT_EQ(row, std::string(rows[static_cast<std::size_t>(y)]) + std::string(14, '.')) << "row " << y;
     }
 }
 
-TEST(TopBand, StepsFromLightBlueToWhite) {
+TEST(TopBand, StepsFromLightBlueToWhite)
+{
     // First and last column of each colour, judged by the majority of the column.
     const struct {
         int first;
@@ -107,8 +107,7 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
         { 86, 88, 0xF7FCFF },
         { 89, 1599, 0xFFFFFF },
     };
-    const std::set<std::uint32_t> ditherShades { 0xB0D7FF, 0xC0DFFF, 0xD0E7FF, 0xDEF0FF, 0xE2EFFF,
-        0xF1F7FF };
+    const std::set<std::uint32_t> ditherShades { 0xB0D7FF, 0xC0DFFF, 0xD0E7FF, 0xDEF0FF, 0xE2EFFF, 0xF1F7FF };
 
     assets::GifFileInfo info;
     const auto band = assets::decodeFirstFrame(bytesOf(assets::topBand), &info);
@@ -144,7 +143,8 @@ TEST(TopBand, StepsFromLightBlueToWhite) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST(Globe, ShowsAmericaOnAShadedOcean) {
+TEST(Globe, ShowsAmericaOnAShadedOcean)
+{
     assets::GifFileInfo info;
     const auto globe = assets::decodeFirstFrame(bytesOf(assets::globe), &info);
     ASSERT_TRUE(globe);
@@ -201,14 +201,16 @@ TEST(Globe, ShowsAmericaOnAShadedOcean) {
     EXPECT_LT(oceanBlue[0] / oceanCount[0] + 0x40, oceanBlue[1] / oceanCount[1]);
 }
 
-Bytes readFile(const std::filesystem::path& path) {
+Bytes readFile(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-TEST(MakeAssets, ReproducesTheCheckedInPictures) {
-    const auto directory = std::filesystem::temp_directory_path()
-        / ("zv-make-assets-" + std::to_string(std::random_device()()));
+TEST(MakeAssets, ReproducesTheCheckedInPictures)
+{
+    const auto directory
+        = std::filesystem::temp_directory_path() / ("zv-make-assets-" + std::to_string(std::random_device()()));
     const std::string command = std::string("\"") + ZV_MAKE_ASSETS + "\" \"" + directory.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const struct {
@@ -223,8 +225,7 @@ TEST(MakeAssets, ReproducesTheCheckedInPictures) {
         const Bytes generated = readFile(directory / picture.file);
         const Bytes checkedIn = readFile(std::filesystem::path(ZV_ASSETS_DIR) / picture.file);
         EXPECT_FALSE(generated.empty()) << picture.file;
-        EXPECT_EQ(generated, checkedIn)
-            << picture.file << " differs from the generator's output; run make-assets";
+        EXPECT_EQ(generated, checkedIn) << picture.file << " differs from the generator's output; run make-assets";
         EXPECT_TRUE(std::ranges::equal(bytesOf(picture.embedded), checkedIn))
             << picture.file << " differs from the embedded copy; configure again";
     }

@@ -16,14 +16,19 @@ std::string commandName(int n) { return "Command" + std::to_string(n); }
 bool occupied(int column, int row)
 {
     switch (row) {
-    case 1: return column == 1 || column == 18;
+    case 1:
+        return column == 1 || column == 18;
     case 2:
-    case 3: return column <= 2 || column >= 13;
+    case 3:
+        return column <= 2 || column >= 13;
     case 4:
     case 5:
-    case 6: return true;
-    case 7: return column <= 9;
-    default: return column >= 4 && column <= 17;
+    case 6:
+        return true;
+    case 7:
+        return column <= 9;
+    default:
+        return column >= 4 && column <= 17;
     }
 }
 
@@ -59,7 +64,8 @@ TEST(Catalogue, ButtonsAreNumberedColumnByColumnWithFourCellsPassedOver)
                 return std::string(e.control);
         return {};
     };
-    const std::map<std::pair<int, int>, int> passedOver = { { { 7, 7 }, 109 }, { { 8, 7 }, 110 }, { { 9, 7 }, 111 }, { { 18, 1 }, 112 } };
+    const std::map<std::pair<int, int>, int> passedOver
+        = { { { 7, 7 }, 109 }, { { 8, 7 }, 110 }, { { 9, 7 }, 111 }, { { 18, 1 }, 112 } };
     int next = 1;
     for (int column = 1; column <= 18; ++column)
         for (int row = 1; row <= 7; ++row) {

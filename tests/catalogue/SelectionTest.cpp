@@ -37,13 +37,14 @@ protected:
 TEST_F(Selection, WritesTheFiveTextsInOrder)
 {
     EXPECT_EQ(runtime.click("Form1", "Command33"), 0);
-    EXPECT_EQ(writes(), (std::vector<std::string> {
-                            "Text Form1.txt1 = Iron",
-                            "Text Form1.txt2 = 26",
-                            "Text Form1.txt3 = 55.847",
-                            "Text Form1.txt4 = 1535 C",
-                            "Text Form1.txt5 = 2750 C",
-                        }));
+    EXPECT_EQ(writes(),
+        (std::vector<std::string> {
+            "Text Form1.txt1 = Iron",
+            "Text Form1.txt2 = 26",
+            "Text Form1.txt3 = 55.847",
+            "Text Form1.txt4 = 1535 C",
+            "Text Form1.txt5 = 2750 C",
+        }));
     EXPECT_EQ(panelOf("Form1"), (std::vector<std::string> { "Iron", "26", "55.847", "1535 C", "2750 C" }));
     EXPECT_EQ(runtime.referencesHeld(), 0);
     EXPECT_TRUE(runtime.referenceProblems().empty());
@@ -53,9 +54,9 @@ TEST_F(Selection, EveryElementButtonSelectsItsOwnRecordOnBothWindows)
 {
     for (const catalogue::Element& e : catalogue::all()) {
         ASSERT_EQ(runtime.click("Form1", e.control), 0);
-        EXPECT_EQ(panelOf("Form1"), (std::vector<std::string>(
-                                        { std::string(e.name), std::string(e.number), std::string(e.weight),
-                                            std::string(e.melting), std::string(e.boiling) })))
+        EXPECT_EQ(panelOf("Form1"),
+            (std::vector<std::string>({ std::string(e.name), std::string(e.number), std::string(e.weight),
+                std::string(e.melting), std::string(e.boiling) })))
             << e.control;
     }
     ASSERT_EQ(runtime.click("Form1", "Command114"), 0);
@@ -110,7 +111,8 @@ TEST_F(Selection, ClicksOnNonElementControlsLeaveThePanelAlone)
 {
     ASSERT_EQ(runtime.click("Form1", "Command33"), 0);
     runtime.clearCalls();
-    for (const char* control : { "Command107", "Command108", "Command113", "Command115", "Label1", "Label7", "txt1", "Shape1" })
+    for (const char* control :
+        { "Command107", "Command108", "Command113", "Command115", "Label1", "Label7", "txt1", "Shape1" })
         EXPECT_EQ(runtime.click("Form1", control), 0) << control;
     EXPECT_TRUE(runtime.calls().empty());
     EXPECT_EQ(panelOf("Form1"), (std::vector<std::string> { "Iron", "26", "55.847", "1535 C", "2750 C" }));

@@ -47,8 +47,7 @@ namespace {
     // status other than 0, so a case without one that ends ends with 0.
 
     // Every case runs once per runtime; its name says which.
-    template <typename Row>
-    class OnBoth : public testing::TestWithParam<std::tuple<Which, Row>> {
+    template <typename Row> class OnBoth : public testing::TestWithParam<std::tuple<Which, Row>> {
     protected:
         void SetUp() override
         {
@@ -65,14 +64,12 @@ namespace {
         std::unique_ptr<Driver> m_driver;
     };
 
-    template <typename Row>
-    std::string caseName(const testing::TestParamInfo<std::tuple<Which, Row>>& info)
+    template <typename Row> std::string caseName(const testing::TestParamInfo<std::tuple<Which, Row>>& info)
     {
         return std::string(nameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     }
 
-    template <typename Row>
-    auto onBoth(const std::vector<Row>& rows)
+    template <typename Row> auto onBoth(const std::vector<Row>& rows)
     {
         return testing::Combine(testing::Values(Which::Double, Which::Qt), testing::ValuesIn(rows));
     }
@@ -91,13 +88,16 @@ namespace {
         { "EntryShowsForm1", {}, click("Form1", "Command115"), { "Form1" }, false },
         { "ThaiSwitchesToForm2", {}, click("Form1", "Command114"), { "Form2" }, false },
         { "AboutOpensBesideForm1", {}, click("Form1", "mAbout", 1), { "Form1", "About" }, false },
-        { "AboutTwiceOpensOne", { click("Form1", "mAbout", 1) }, click("Form1", "mAbout", 1), { "Form1", "About" }, false },
+        { "AboutTwiceOpensOne", { click("Form1", "mAbout", 1) }, click("Form1", "mAbout", 1), { "Form1", "About" },
+            false },
         { "EnglishSwitchesBack", { click("Form1", "Command114") }, click("Form2", "Command115"), { "Form1" }, false },
-        { "ThaiOnForm2ChangesNothing", { click("Form1", "Command114") }, click("Form2", "Command114"), { "Form2" }, false },
+        { "ThaiOnForm2ChangesNothing", { click("Form1", "Command114") }, click("Form2", "Command114"), { "Form2" },
+            false },
         { "MakersOpensForm3", { click("Form1", "Command114") }, click("Form2", "mAbout"), { "Form2", "Form3" }, false },
         { "MakersTwiceOpensOne", { click("Form1", "Command114"), click("Form2", "mAbout") }, click("Form2", "mAbout"),
             { "Form2", "Form3" }, false },
-        { "SwitchKeepsAbout", { click("Form1", "mAbout", 1) }, click("Form1", "Command114"), { "About", "Form2" }, false },
+        { "SwitchKeepsAbout", { click("Form1", "mAbout", 1) }, click("Form1", "Command114"), { "About", "Form2" },
+            false },
         { "MakersBesideAbout", { click("Form1", "mAbout", 1), click("Form1", "Command114") }, click("Form2", "mAbout"),
             { "About", "Form2", "Form3" }, false },
         { "SwitchKeepsBoth", { click("Form1", "mAbout", 1), click("Form1", "Command114"), click("Form2", "mAbout") },
@@ -106,21 +106,25 @@ namespace {
         { "ExitButtonEndsWithAbout", { click("Form1", "mAbout", 1) }, click("Form1", "Command78"), {}, true },
         { "FileExitEnds", {}, click("Form1", "mExit"), {}, true },
         { "ThaiExitButtonEnds", { click("Form1", "Command114") }, click("Form2", "Command78"), {}, true },
-        { "ThaiExitButtonEndsWithBothAbouts", { click("Form1", "mAbout", 1), click("Form1", "Command114"), click("Form2", "mAbout") },
+        { "ThaiExitButtonEndsWithBothAbouts",
+            { click("Form1", "mAbout", 1), click("Form1", "Command114"), click("Form2", "mAbout") },
             click("Form2", "Command78"), {}, true },
         { "ThaiFileExitEnds", { click("Form1", "Command114") }, click("Form2", "mExit"), {}, true },
-        { "ThaiFileExitEndsWithMakers", { click("Form1", "Command114"), click("Form2", "mAbout") }, click("Form2", "mExit"),
-            {}, true },
+        { "ThaiFileExitEndsWithMakers", { click("Form1", "Command114"), click("Form2", "mAbout") },
+            click("Form2", "mExit"), {}, true },
         { "OkClosesAboutOnly", { click("Form1", "mAbout", 1) }, click("About", "Command1"), { "Form1" }, false },
-        { "OkClosesAboutBesideForm3", { click("Form1", "mAbout", 1), click("Form1", "Command114"), click("Form2", "mAbout") },
+        { "OkClosesAboutBesideForm3",
+            { click("Form1", "mAbout", 1), click("Form1", "Command114"), click("Form2", "mAbout") },
             click("About", "Command1"), { "Form2", "Form3" }, false },
         { "OkClosesForm3Only", { click("Form1", "mAbout", 1), click("Form1", "Command114"), click("Form2", "mAbout") },
             click("Form3", "Command1"), { "About", "Form2" }, false },
-        { "OkClosesForm3BesideForm2", { click("Form1", "Command114"), click("Form2", "mAbout") }, click("Form3", "Command1"),
-            { "Form2" }, false },
+        { "OkClosesForm3BesideForm2", { click("Form1", "Command114"), click("Form2", "mAbout") },
+            click("Form3", "Command1"), { "Form2" }, false },
         { "ClosingMainLeavesAbout", { click("Form1", "mAbout", 1) }, closeWindow("Form1"), { "About" }, false },
-        { "OkOfTheLastWindowEnds", { click("Form1", "mAbout", 1), closeWindow("Form1") }, click("About", "Command1"), {}, true },
-        { "ClosingTheLastAboutEnds", { click("Form1", "mAbout", 1), closeWindow("Form1") }, closeWindow("About"), {}, true },
+        { "OkOfTheLastWindowEnds", { click("Form1", "mAbout", 1), closeWindow("Form1") }, click("About", "Command1"),
+            {}, true },
+        { "ClosingTheLastAboutEnds", { click("Form1", "mAbout", 1), closeWindow("Form1") }, closeWindow("About"), {},
+            true },
         { "ClosingTheLastWindowEnds", { click("Form1", "Command114") }, closeWindow("Form2"), {}, true },
         { "ClosingAboutLikeOk", { click("Form1", "mAbout", 1) }, closeWindow("About"), { "Form1" }, false },
         { "ClicksAfterTheEndDoNothing", { click("Form1", "mExit") }, click("Form1", "Command114"), {}, true },
@@ -161,23 +165,40 @@ namespace {
     };
 
     const std::vector<Fault> faults = {
-        { "Form1ThaiDefaultInstance", {}, click("Form1", "Command114"), Operation::DefaultInstance, 1, Interface::Form, "Form2", { "Form1" } },
-        { "Form1ThaiShow", {}, click("Form1", "Command114"), Operation::Show, 1, Interface::Form, "Form2", { "Form1" } },
-        { "Form1ThaiUnload", {}, click("Form1", "Command114"), Operation::Unload, 1, Interface::Form, "Form1", { "Form1", "Form2" } },
-        { "Form1AboutDefaultInstance", {}, click("Form1", "mAbout", 1), Operation::DefaultInstance, 1, Interface::Form, "About", { "Form1" } },
-        { "Form1AboutShow", {}, click("Form1", "mAbout", 1), Operation::Show, 1, Interface::Form, "About", { "Form1" } },
-        { "Form2EnglishDefaultInstance", { click("Form1", "Command114") }, click("Form2", "Command115"), Operation::DefaultInstance, 1, Interface::Form, "Form1", { "Form2" } },
-        { "Form2EnglishShow", { click("Form1", "Command114") }, click("Form2", "Command115"), Operation::Show, 1, Interface::Form, "Form1", { "Form2" } },
-        { "Form2EnglishUnload", { click("Form1", "Command114") }, click("Form2", "Command115"), Operation::Unload, 1, Interface::Form, "Form2", { "Form1", "Form2" } },
-        { "Form2ThaiDefaultInstance", { click("Form1", "Command114") }, click("Form2", "Command114"), Operation::DefaultInstance, 1, Interface::Form, "Form2", { "Form2" } },
-        { "Form2ThaiShow", { click("Form1", "Command114") }, click("Form2", "Command114"), Operation::Show, 1, Interface::Form, "Form2", { "Form2" } },
-        { "Form2MakersDefaultInstance", { click("Form1", "Command114") }, click("Form2", "mAbout"), Operation::DefaultInstance, 1, Interface::Form, "Form3", { "Form2" } },
-        { "Form2MakersShow", { click("Form1", "Command114") }, click("Form2", "mAbout"), Operation::Show, 1, Interface::Form, "Form3", { "Form2" } },
-        { "AboutOkUnload", { click("Form1", "mAbout", 1) }, click("About", "Command1"), Operation::Unload, 1, Interface::Form, "About", { "Form1", "About" } },
-        { "Form3OkUnload", { click("Form1", "Command114"), click("Form2", "mAbout") }, click("Form3", "Command1"), Operation::Unload, 1, Interface::Form, "Form3", { "Form2", "Form3" } },
-        { "SelectFirstControl", {}, click("Form1", "Command33"), Operation::ControlReference, 1, Interface::TextBox, "Form1.txt1", { "Form1" } },
-        { "SelectFifthWrite", {}, click("Form1", "Command33"), Operation::SetText, 5, Interface::TextBox, "Form1.txt5", { "Form1" } },
-        { "SelectOnForm2ThirdWrite", { click("Form1", "Command114") }, click("Form2", "Command52"), Operation::SetText, 3, Interface::TextBox, "Form2.txt3", { "Form2" } },
+        { "Form1ThaiDefaultInstance", {}, click("Form1", "Command114"), Operation::DefaultInstance, 1, Interface::Form,
+            "Form2", { "Form1" } },
+        { "Form1ThaiShow", {}, click("Form1", "Command114"), Operation::Show, 1, Interface::Form, "Form2",
+            { "Form1" } },
+        { "Form1ThaiUnload", {}, click("Form1", "Command114"), Operation::Unload, 1, Interface::Form, "Form1",
+            { "Form1", "Form2" } },
+        { "Form1AboutDefaultInstance", {}, click("Form1", "mAbout", 1), Operation::DefaultInstance, 1, Interface::Form,
+            "About", { "Form1" } },
+        { "Form1AboutShow", {}, click("Form1", "mAbout", 1), Operation::Show, 1, Interface::Form, "About",
+            { "Form1" } },
+        { "Form2EnglishDefaultInstance", { click("Form1", "Command114") }, click("Form2", "Command115"),
+            Operation::DefaultInstance, 1, Interface::Form, "Form1", { "Form2" } },
+        { "Form2EnglishShow", { click("Form1", "Command114") }, click("Form2", "Command115"), Operation::Show, 1,
+            Interface::Form, "Form1", { "Form2" } },
+        { "Form2EnglishUnload", { click("Form1", "Command114") }, click("Form2", "Command115"), Operation::Unload, 1,
+            Interface::Form, "Form2", { "Form1", "Form2" } },
+        { "Form2ThaiDefaultInstance", { click("Form1", "Command114") }, click("Form2", "Command114"),
+            Operation::DefaultInstance, 1, Interface::Form, "Form2", { "Form2" } },
+        { "Form2ThaiShow", { click("Form1", "Command114") }, click("Form2", "Command114"), Operation::Show, 1,
+            Interface::Form, "Form2", { "Form2" } },
+        { "Form2MakersDefaultInstance", { click("Form1", "Command114") }, click("Form2", "mAbout"),
+            Operation::DefaultInstance, 1, Interface::Form, "Form3", { "Form2" } },
+        { "Form2MakersShow", { click("Form1", "Command114") }, click("Form2", "mAbout"), Operation::Show, 1,
+            Interface::Form, "Form3", { "Form2" } },
+        { "AboutOkUnload", { click("Form1", "mAbout", 1) }, click("About", "Command1"), Operation::Unload, 1,
+            Interface::Form, "About", { "Form1", "About" } },
+        { "Form3OkUnload", { click("Form1", "Command114"), click("Form2", "mAbout") }, click("Form3", "Command1"),
+            Operation::Unload, 1, Interface::Form, "Form3", { "Form2", "Form3" } },
+        { "SelectFirstControl", {}, click("Form1", "Command33"), Operation::ControlReference, 1, Interface::TextBox,
+            "Form1.txt1", { "Form1" } },
+        { "SelectFifthWrite", {}, click("Form1", "Command33"), Operation::SetText, 5, Interface::TextBox, "Form1.txt5",
+            { "Form1" } },
+        { "SelectOnForm2ThirdWrite", { click("Form1", "Command114") }, click("Form2", "Command52"), Operation::SetText,
+            3, Interface::TextBox, "Form2.txt3", { "Form2" } },
     };
 
     void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
@@ -244,39 +265,140 @@ namespace {
     constexpr ObjectId neverHandedOut { 0x7F0000 };
 
     const std::vector<Order> orders = {
-        { "DefaultInstanceOfAnUnknownKind", [](forms::Runtime& rt) { ObjectId w; return rt.defaultInstance("Form9", w); }, status::unknownName },
-        { "DefaultInstanceAfterEnd", [](forms::Runtime& rt) { rt.end(); ObjectId w; return rt.defaultInstance("Form1", w); }, status::ended },
-        { "UnknownKindBeforeEnd", [](forms::Runtime& rt) { rt.end(); ObjectId w; return rt.defaultInstance("Form9", w); }, status::unknownName },
-        { "ControlOfAnUnknownObject", [](forms::Runtime& rt) { ObjectId c; return rt.control(neverHandedOut, "txt1", c); }, status::invalidArgument },
-        { "ControlOfAControl", [](forms::Runtime& rt) { ObjectId c; return rt.control(heldControl(rt, held(rt, "Form1"), "txt1"), "txt1", c); }, status::invalidArgument },
-        { "ControlOfAWindowNobodyHolds", [](forms::Runtime& rt) { ObjectId c; return rt.control(released(rt, held(rt, "Form1")), "txt1", c); }, status::notHeld },
-        { "UnknownObjectBeforeEnd", [](forms::Runtime& rt) { rt.end(); ObjectId c; return rt.control(neverHandedOut, "txt1", c); }, status::invalidArgument },
-        { "NobodyHoldsBeforeEnd", [](forms::Runtime& rt) { const ObjectId w = released(rt, held(rt, "Form1")); rt.end(); ObjectId c; return rt.control(w, "txt1", c); }, status::notHeld },
-        { "ControlAfterEnd", [](forms::Runtime& rt) { const ObjectId w = held(rt, "Form1"); rt.end(); ObjectId c; return rt.control(w, "txt1", c); }, status::ended },
-        { "ControlOfAWindowNotLoaded", [](forms::Runtime& rt) { ObjectId c; return rt.control(held(rt, "About"), "Command1", c); }, status::notLoaded },
-        { "NotLoadedBeforeUnknownName", [](forms::Runtime& rt) { ObjectId c; return rt.control(held(rt, "About"), "txt9", c); }, status::notLoaded },
-        { "ControlByAnUnknownName", [](forms::Runtime& rt) { ObjectId c; return rt.control(held(rt, "Form1"), "txt9", c); }, status::unknownName },
-        { "SetTextOfAWindow", [](forms::Runtime& rt) { return rt.setText(held(rt, "Form1"), "x"); }, status::invalidArgument },
-        { "SetTextOfATextBoxNobodyHolds", [](forms::Runtime& rt) { return rt.setText(released(rt, heldControl(rt, held(rt, "Form1"), "txt1")), "x"); }, status::notHeld },
-        { "SetTextAfterEnd", [](forms::Runtime& rt) { const ObjectId c = heldControl(rt, held(rt, "Form1"), "txt1"); rt.end(); return rt.setText(c, "x"); }, status::ended },
-        { "EndedBeforeWrongInterface", [](forms::Runtime& rt) { const ObjectId c = heldControl(rt, held(rt, "Form1"), "Label1"); rt.end(); return rt.setText(c, "x"); }, status::ended },
-        { "SetTextOfALabel", [](forms::Runtime& rt) { return rt.setText(heldControl(rt, held(rt, "Form1"), "Label1"), "x"); }, status::wrongInterface },
-        { "WrongInterfaceBeforeNotLoaded", [](forms::Runtime& rt) { return rt.setText(ofUnloadedForm1(rt).second, "x"); }, status::wrongInterface },
-        { "SetTextOfAnUnloadedWindow", [](forms::Runtime& rt) { return rt.setText(ofUnloadedForm1(rt).first, "x"); }, status::notLoaded },
-        { "ShowOfAControl", [](forms::Runtime& rt) { return rt.show(heldControl(rt, held(rt, "Form1"), "txt1")); }, status::invalidArgument },
-        { "ShowOfAWindowNobodyHolds", [](forms::Runtime& rt) { return rt.show(released(rt, held(rt, "About"))); }, status::notHeld },
-        { "ShowAfterEnd", [](forms::Runtime& rt) { const ObjectId w = held(rt, "About"); rt.end(); return rt.show(w); }, status::ended },
-        { "UnloadOfAnUnknownObject", [](forms::Runtime& rt) { return rt.unload(neverHandedOut); }, status::invalidArgument },
-        { "UnloadOfAWindowNobodyHolds", [](forms::Runtime& rt) { return rt.unload(released(rt, held(rt, "Form1"))); }, status::notHeld },
-        { "UnloadAfterEnd", [](forms::Runtime& rt) { const ObjectId w = held(rt, "Form1"); rt.end(); return rt.unload(w); }, status::ended },
+        { "DefaultInstanceOfAnUnknownKind",
+            [](forms::Runtime& rt) {
+                ObjectId w;
+                return rt.defaultInstance("Form9", w);
+            },
+            status::unknownName },
+        { "DefaultInstanceAfterEnd",
+            [](forms::Runtime& rt) {
+                rt.end();
+                ObjectId w;
+                return rt.defaultInstance("Form1", w);
+            },
+            status::ended },
+        { "UnknownKindBeforeEnd",
+            [](forms::Runtime& rt) {
+                rt.end();
+                ObjectId w;
+                return rt.defaultInstance("Form9", w);
+            },
+            status::unknownName },
+        { "ControlOfAnUnknownObject",
+            [](forms::Runtime& rt) {
+                ObjectId c;
+                return rt.control(neverHandedOut, "txt1", c);
+            },
+            status::invalidArgument },
+        { "ControlOfAControl",
+            [](forms::Runtime& rt) {
+                ObjectId c;
+                return rt.control(heldControl(rt, held(rt, "Form1"), "txt1"), "txt1", c);
+            },
+            status::invalidArgument },
+        { "ControlOfAWindowNobodyHolds",
+            [](forms::Runtime& rt) {
+                ObjectId c;
+                return rt.control(released(rt, held(rt, "Form1")), "txt1", c);
+            },
+            status::notHeld },
+        { "UnknownObjectBeforeEnd",
+            [](forms::Runtime& rt) {
+                rt.end();
+                ObjectId c;
+                return rt.control(neverHandedOut, "txt1", c);
+            },
+            status::invalidArgument },
+        { "NobodyHoldsBeforeEnd",
+            [](forms::Runtime& rt) {
+                const ObjectId w = released(rt, held(rt, "Form1"));
+                rt.end();
+                ObjectId c;
+                return rt.control(w, "txt1", c);
+            },
+            status::notHeld },
+        { "ControlAfterEnd",
+            [](forms::Runtime& rt) {
+                const ObjectId w = held(rt, "Form1");
+                rt.end();
+                ObjectId c;
+                return rt.control(w, "txt1", c);
+            },
+            status::ended },
+        { "ControlOfAWindowNotLoaded",
+            [](forms::Runtime& rt) {
+                ObjectId c;
+                return rt.control(held(rt, "About"), "Command1", c);
+            },
+            status::notLoaded },
+        { "NotLoadedBeforeUnknownName",
+            [](forms::Runtime& rt) {
+                ObjectId c;
+                return rt.control(held(rt, "About"), "txt9", c);
+            },
+            status::notLoaded },
+        { "ControlByAnUnknownName",
+            [](forms::Runtime& rt) {
+                ObjectId c;
+                return rt.control(held(rt, "Form1"), "txt9", c);
+            },
+            status::unknownName },
+        { "SetTextOfAWindow", [](forms::Runtime& rt) { return rt.setText(held(rt, "Form1"), "x"); },
+            status::invalidArgument },
+        { "SetTextOfATextBoxNobodyHolds",
+            [](forms::Runtime& rt) {
+                return rt.setText(released(rt, heldControl(rt, held(rt, "Form1"), "txt1")), "x");
+            },
+            status::notHeld },
+        { "SetTextAfterEnd",
+            [](forms::Runtime& rt) {
+                const ObjectId c = heldControl(rt, held(rt, "Form1"), "txt1");
+                rt.end();
+                return rt.setText(c, "x");
+            },
+            status::ended },
+        { "EndedBeforeWrongInterface",
+            [](forms::Runtime& rt) {
+                const ObjectId c = heldControl(rt, held(rt, "Form1"), "Label1");
+                rt.end();
+                return rt.setText(c, "x");
+            },
+            status::ended },
+        { "SetTextOfALabel",
+            [](forms::Runtime& rt) { return rt.setText(heldControl(rt, held(rt, "Form1"), "Label1"), "x"); },
+            status::wrongInterface },
+        { "WrongInterfaceBeforeNotLoaded",
+            [](forms::Runtime& rt) { return rt.setText(ofUnloadedForm1(rt).second, "x"); }, status::wrongInterface },
+        { "SetTextOfAnUnloadedWindow", [](forms::Runtime& rt) { return rt.setText(ofUnloadedForm1(rt).first, "x"); },
+            status::notLoaded },
+        { "ShowOfAControl", [](forms::Runtime& rt) { return rt.show(heldControl(rt, held(rt, "Form1"), "txt1")); },
+            status::invalidArgument },
+        { "ShowOfAWindowNobodyHolds", [](forms::Runtime& rt) { return rt.show(released(rt, held(rt, "About"))); },
+            status::notHeld },
+        { "ShowAfterEnd",
+            [](forms::Runtime& rt) {
+                const ObjectId w = held(rt, "About");
+                rt.end();
+                return rt.show(w);
+            },
+            status::ended },
+        { "UnloadOfAnUnknownObject", [](forms::Runtime& rt) { return rt.unload(neverHandedOut); },
+            status::invalidArgument },
+        { "UnloadOfAWindowNobodyHolds", [](forms::Runtime& rt) { return rt.unload(released(rt, held(rt, "Form1"))); },
+            status::notHeld },
+        { "UnloadAfterEnd",
+            [](forms::Runtime& rt) {
+                const ObjectId w = held(rt, "Form1");
+                rt.end();
+                return rt.unload(w);
+            },
+            status::ended },
     };
 
     using StatusOrder = OnBoth<Order>;
 
-    TEST_P(StatusOrder, FirstFailingCheckGivesTheStatus)
-    {
-        EXPECT_EQ(row().call(driver().runtime()), row().expected);
-    }
+    TEST_P(StatusOrder, FirstFailingCheckGivesTheStatus) { EXPECT_EQ(row().call(driver().runtime()), row().expected); }
 
     INSTANTIATE_TEST_SUITE_P(Operations, StatusOrder, onBoth(orders), caseName<Order>);
 
@@ -297,7 +419,8 @@ namespace {
         {
             const Ref window = Ref::share(rt, self);
             ObjectId box;
-            forms::check(rt.control(self, "txtNote", box), "Careless.txtNote", Interface::TextBox, Operation::ControlReference);
+            forms::check(
+                rt.control(self, "txtNote", box), "Careless.txtNote", Interface::TextBox, Operation::ControlReference);
             return status::ok;
         }
         Status releasesItsWindowTwice(Runtime& rt, ObjectId self, const Click&)
@@ -310,7 +433,8 @@ namespace {
         {
             const Ref window = Ref::share(rt, self);
             ObjectId box;
-            forms::check(rt.control(self, "txtNote", box), "Careless.txtNote", Interface::TextBox, Operation::ControlReference);
+            forms::check(
+                rt.control(self, "txtNote", box), "Careless.txtNote", Interface::TextBox, Operation::ControlReference);
             rt.release(box);
             forms::check(rt.setText(box, "lost"), "Careless.txtNote", Interface::TextBox, Operation::SetText);
             return status::ok;
@@ -342,8 +466,14 @@ namespace {
         constexpr int tw(int pixels) { return pixels * 15; }
         constexpr windows::Control button(const char* name, int row)
         {
-            return { .name = name, .kind = windows::Kind::CommandButton, .caption = name, .left = tw(5),
-                .top = tw(5 + 25 * row), .width = tw(150), .height = tw(20), .tabIndex = row };
+            return { .name = name,
+                .kind = windows::Kind::CommandButton,
+                .caption = name,
+                .left = tw(5),
+                .top = tw(5 + 25 * row),
+                .width = tw(150),
+                .height = tw(20),
+                .tabIndex = row };
         }
         constexpr windows::Control controls[] = {
             button("btnTwice", 0),
@@ -354,8 +484,13 @@ namespace {
             button("btnShowUnheld", 5),
             button("btnEndUnheld", 6),
             button("btnCareful", 7),
-            { .name = "txtNote", .kind = windows::Kind::TextBox, .left = tw(5), .top = tw(205), .width = tw(150),
-                .height = tw(20), .tabIndex = 8 },
+            { .name = "txtNote",
+                .kind = windows::Kind::TextBox,
+                .left = tw(5),
+                .top = tw(205),
+                .width = tw(150),
+                .height = tw(20),
+                .tabIndex = 8 },
         };
         constexpr forms::Binding bindings[] = {
             { "btnTwice", forms::Event::Click, &takesItsWindowTwice },
@@ -367,9 +502,11 @@ namespace {
             { "btnEndUnheld", forms::Event::Click, &endsWithoutItsWindow },
             { "btnCareful", forms::Event::Click, &keepsTheRules },
         };
-        constexpr windows::WindowDescription description {
-            .name = "Careless", .caption = "Careless", .clientWidth = tw(160), .clientHeight = tw(230), .controls = controls
-        };
+        constexpr windows::WindowDescription description { .name = "Careless",
+            .caption = "Careless",
+            .clientWidth = tw(160),
+            .clientHeight = tw(230),
+            .controls = controls };
         constinit const windows::WindowClass windowClass { description, bindings };
         const windows::WindowClass* const table[] = { &windowClass };
     }
@@ -399,7 +536,8 @@ namespace {
             { "Careless: released without a reference held" } },
         { "ShowsWithoutHoldingItsWindow", "btnShowUnheld",
             errorText("Careless", Interface::Form, Operation::DefaultInstance, status::notHeld), {} },
-        { "EndsWithoutHoldingItsWindow", "btnEndUnheld", "", { "End called by a handler that does not hold Careless" } },
+        { "EndsWithoutHoldingItsWindow", "btnEndUnheld", "",
+            { "End called by a handler that does not hold Careless" } },
         { "KeepsEveryRule", "btnCareful", "", {} },
     };
 

@@ -15,7 +15,10 @@ namespace {
 
     class DoubleDriver final : public Driver {
     public:
-        explicit DoubleDriver(std::span<const windows::WindowClass* const> table) : m_runtime(table) { }
+        explicit DoubleDriver(std::span<const windows::WindowClass* const> table)
+            : m_runtime(table)
+        {
+        }
 
         void start() override { m_runtime.start(); }
         void click(std::string_view window, std::string_view control, std::optional<std::int16_t> index) override

@@ -1,5 +1,5 @@
-#include "FakeRuntime.h"
 #include "forms/Forms.h"
+#include "FakeRuntime.h"
 #include "app/Project.h"
 
 #include <gtest/gtest.h>

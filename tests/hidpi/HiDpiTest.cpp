@@ -108,8 +108,10 @@ TEST_F(HighDpi, BevelsAreOneWidthOnAllFourSides)
         const QColor outerBottomRight = sunken ? white : black, innerBottomRight = sunken ? light : grey;
         const QRectF box(QPointF(widget->mapTo(window, QPoint(0, 0))) * s, QSizeF(widget->size()) * s);
         const int midX = static_cast<int>(box.center().x()), midY = static_cast<int>(box.center().y());
-        const QPoint left(static_cast<int>(box.left()) - 1, midY), right(static_cast<int>(std::ceil(box.right())), midY);
-        const QPoint top(midX, static_cast<int>(box.top()) - 1), bottom(midX, static_cast<int>(std::ceil(box.bottom())));
+        const QPoint left(static_cast<int>(box.left()) - 1, midY),
+            right(static_cast<int>(std::ceil(box.right())), midY);
+        const QPoint top(midX, static_cast<int>(box.top()) - 1),
+            bottom(midX, static_cast<int>(std::ceil(box.bottom())));
         int widths[8] = {
             runOf(shown, left, { 1, 0 }, outerTopLeft),
             runOf(shown, top, { 0, 1 }, outerTopLeft),

@@ -191,13 +191,13 @@ namespace {
 
         // Checks.
         void observe(runtime::FormWindow*);
-        void apply(const Happening&, std::set<std::string>& fresh,
-            std::map<std::string, const catalogue::Element*>& selected);
+        void apply(
+            const Happening&, std::set<std::string>& fresh, std::map<std::string, const catalogue::Element*>& selected);
         void unload(const std::string& kind);
         void show(const std::string& kind, std::set<std::string>& fresh);
         void checkAfterEvent();
-        void check(const std::set<std::string>& fresh,
-            const std::map<std::string, const catalogue::Element*>& selected);
+        void check(
+            const std::set<std::string>& fresh, const std::map<std::string, const catalogue::Element*>& selected);
         void checkNoWindowLeft();
         void fail(const std::string& message)
         {
@@ -213,8 +213,8 @@ namespace {
         std::map<std::string, const runtime::FormWindow*> m_liveBefore;
         std::vector<Happening> m_happenings;
         CloseWatcher m_closeWatcher { [this](QObject* window) {
-            m_happenings.push_back({ Happening::Close, static_cast<runtime::FormWindow*>(window),
-                str(window->objectName()), {} });
+            m_happenings.push_back(
+                { Happening::Close, static_cast<runtime::FormWindow*>(window), str(window->objectName()), {} });
         } };
         std::vector<std::string> m_errors;
         std::string m_failure;
@@ -272,8 +272,8 @@ namespace {
         if (m_runtime)
             stopProgram();
         if (!m_failure.empty())
-            outcome.failure = "after event #" + std::to_string(m_event) + ": " + m_failure
-                + "\nlast events:\n" + journal.text();
+            outcome.failure
+                = "after event #" + std::to_string(m_event) + ": " + m_failure + "\nlast events:\n" + journal.text();
         return outcome;
     }
 
@@ -325,8 +325,7 @@ namespace {
 
     QPoint Monkey::pointIn(const QWidget* widget)
     {
-        return { m_random.below(std::max(1, widget->width())),
-            m_random.below(std::max(1, widget->height())) };
+        return { m_random.below(std::max(1, widget->width())), m_random.below(std::max(1, widget->height())) };
     }
 
     // ---- Input -------------------------------------------------------------
@@ -350,8 +349,8 @@ namespace {
         const std::string under = !hit    ? "the window"
             : hit->objectName().isEmpty() ? hit->metaObject()->className()
                                           : str(hit->objectName());
-        log(str(top->objectName()) + ": " + (button == Qt::LeftButton ? "click" : "other-button click")
-            + " at " + std::to_string(p.x()) + "," + std::to_string(p.y()) + " on " + under);
+        log(str(top->objectName()) + ": " + (button == Qt::LeftButton ? "click" : "other-button click") + " at "
+            + std::to_string(p.x()) + "," + std::to_string(p.y()) + " on " + under);
         activate(top);
         if (QWindow* window = top->windowHandle())
             QTest::mouseClick(window, button, Qt::NoModifier, p);
@@ -506,9 +505,7 @@ namespace {
             }
             if (roll == 0 && window->menuBar()) {
                 target = window->menuBar();
-                at = window->menuBar()
-                         ->actionGeometry(window->findChild<QAction*>(QStringLiteral("mAbout")))
-                         .center();
+                at = window->menuBar()->actionGeometry(window->findChild<QAction*>(QStringLiteral("mAbout"))).center();
             } else if (runtime::FormWindow* about = roll == 1 ? aboutWindow() : nullptr) {
                 window = about;
                 target = about->widgetNamed("Command1");
@@ -518,8 +515,8 @@ namespace {
                 target = buttons[m_random.below(buttons.size())];
                 at = pointIn(target);
             }
-            line += " " + str(window->objectName()) + "." + str(target->objectName()) + "@"
-                + std::to_string(at.x()) + "," + std::to_string(at.y());
+            line += " " + str(window->objectName()) + "." + str(target->objectName()) + "@" + std::to_string(at.x())
+                + "," + std::to_string(at.y());
             queueClick(target, at);
         }
         log(line);
@@ -644,9 +641,7 @@ namespace {
             // File's mnemonic is F in Form1 and the Thai letter fo fan in
             // Form2; X is Exit's inside the open menu.
             const int roll = m_random.below(10);
-            char16_t letter = roll < 2 ? u'f'
-                : roll < 4             ? u'x'
-                                       : u'a' + static_cast<char16_t>(m_random.below(26));
+            char16_t letter = roll < 2 ? u'f' : roll < 4 ? u'x' : u'a' + static_cast<char16_t>(m_random.below(26));
             int code = Qt::Key_A + (letter - u'a');
             if (roll == 4) {
                 letter = u'\u0E1F';
@@ -692,8 +687,7 @@ namespace {
         case Act::Insert: {
             if (!main)
                 return pointAnywhere();
-            auto* box
-                = static_cast<QLineEdit*>(main->widgetNamed(textBoxes[m_random.below(textBoxes.size())]));
+            auto* box = static_cast<QLineEdit*>(main->widgetNamed(textBoxes[m_random.below(textBoxes.size())]));
             const QString text = randomText(m_random, 1 + m_random.below(m_random.percent(80) ? 64 : 4096));
             log(str(main->objectName()) + "." + str(box->objectName()) + ": insert " + summary(text));
             return box->insert(text);
@@ -728,14 +722,14 @@ namespace {
         const std::string kind = str(window->objectName());
         window->installEventFilter(&m_closeWatcher);
         for (runtime::FormButton* button : window->findChildren<runtime::FormButton*>())
-            QObject::connect(button, &QAbstractButton::clicked, button,
-                [this, window, kind, name = str(button->objectName())] {
+            QObject::connect(
+                button, &QAbstractButton::clicked, button, [this, window, kind, name = str(button->objectName())] {
                     m_happenings.push_back({ Happening::Click, window, kind, name });
                 });
         for (QAction* action : window->findChildren<QAction*>())
             if (!action->objectName().isEmpty())
-                QObject::connect(action, &QAction::triggered, window,
-                    [this, window, kind, name = str(action->objectName())] {
+                QObject::connect(
+                    action, &QAction::triggered, window, [this, window, kind, name = str(action->objectName())] {
                         m_happenings.push_back({ Happening::Click, window, kind, name });
                     });
     }
@@ -756,8 +750,8 @@ namespace {
         }
     }
 
-    void Monkey::apply(const Happening& h, std::set<std::string>& fresh,
-        std::map<std::string, const catalogue::Element*>& selected)
+    void Monkey::apply(
+        const Happening& h, std::set<std::string>& fresh, std::map<std::string, const catalogue::Element*>& selected)
     {
         // Nothing runs after the end, and the runtime only hears from the
         // windows it holds live: not from one it unloaded earlier in the
@@ -829,9 +823,8 @@ namespace {
         if (!m_errors.empty())
             return fail("the runtime reported an error: " + m_errors.front());
         if (m_runtime->ended() != m_model.ended)
-            return fail(m_model.ended
-                    ? "the program still runs after it should have ended"
-                    : "the program ended though no Exit, End or close of the last window happened");
+            return fail(m_model.ended ? "the program still runs after it should have ended"
+                                      : "the program ended though no Exit, End or close of the last window happened");
         if (m_runtime->referencesHeld() != 0)
             return fail(std::to_string(m_runtime->referencesHeld()) + " references are held between events");
         if (const auto problems = m_runtime->referenceProblems(); !problems.empty())
@@ -889,8 +882,7 @@ namespace {
                 element->melting, element->boiling };
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 const QString shown = static_cast<QLineEdit*>(window->widgetNamed(textBoxes[i]))->text();
-                const QString wanted
-                    = QString::fromUtf8(texts[i].data(), static_cast<qsizetype>(texts[i].size()));
+                const QString wanted = QString::fromUtf8(texts[i].data(), static_cast<qsizetype>(texts[i].size()));
                 if (shown != wanted)
                     return fail("after a click on " + std::string(element->control) + " " + kind + "."
                         + std::string(textBoxes[i]) + " shows \"" + str(shown.left(40)) + "\" ("
@@ -916,10 +908,10 @@ std::string recentEvents() { return journal.text(); }
 void queueClick(QWidget* target, QPoint at)
 {
     const QPoint global = target->mapToGlobal(at);
-    QCoreApplication::postEvent(target,
-        new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(target,
-        new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 } // namespace monkey

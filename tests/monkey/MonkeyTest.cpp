@@ -72,8 +72,7 @@ void reportCrash()
         "monkey: crashed in the run with seed 0x%llX; replay with ZV_MONKEY_SEED=0x%llX and ZV_MONKEY_EVENTS "
         "set to "
         "the last event's number. The last events were:\n%s",
-        static_cast<unsigned long long>(currentSeed), static_cast<unsigned long long>(currentSeed),
-        events.c_str());
+        static_cast<unsigned long long>(currentSeed), static_cast<unsigned long long>(currentSeed), events.c_str());
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -104,8 +103,8 @@ TEST_P(MonkeyRun, KeepsEveryInvariant)
     if (s.seed && run != 0)
         GTEST_SKIP() << "replaying one seed in run 0";
     const std::uint64_t seed = s.seed ? *s.seed
-        : s.randomSeeds ? std::random_device {}() | (std::uint64_t { std::random_device {}() } << 32)
-                        : defaultSeed + static_cast<std::uint64_t>(run);
+        : s.randomSeeds               ? std::random_device {}() | (std::uint64_t { std::random_device {}() } << 32)
+                                      : defaultSeed + static_cast<std::uint64_t>(run);
     const long events = s.seed ? s.events : s.events / runs + (run < s.events % runs ? 1 : 0);
 
     currentSeed = seed;
@@ -115,10 +114,9 @@ TEST_P(MonkeyRun, KeepsEveryInvariant)
     std::fprintf(stderr, "monkey run %d: %ld events sent, program starts: %d\n", run, outcome.eventsSent,
         outcome.programsStarted);
 
-    EXPECT_TRUE(outcome.failure.empty())
-        << "seed " << hex(seed) << "; replay with ZV_MONKEY_SEED=" << hex(seed)
-        << " ZV_MONKEY_EVENTS=" << outcome.eventsSent << "\n"
-        << outcome.failure;
+    EXPECT_TRUE(outcome.failure.empty()) << "seed " << hex(seed) << "; replay with ZV_MONKEY_SEED=" << hex(seed)
+                                         << " ZV_MONKEY_EVENTS=" << outcome.eventsSent << "\n"
+                                         << outcome.failure;
     if (outcome.failure.empty()) {
         EXPECT_EQ(outcome.eventsSent, events);
     }

@@ -40,8 +40,7 @@ namespace {
     template <std::size_t N> char32_t pick(Random& random, const std::array<Range, N>& ranges)
     {
         const Range& r = ranges[random.below(N)];
-        return r.first
-            + static_cast<char32_t>(random.below(static_cast<std::uint64_t>(r.last - r.first + 1)));
+        return r.first + static_cast<char32_t>(random.below(static_cast<std::uint64_t>(r.last - r.first + 1)));
     }
 
     void append(QString& text, char32_t c)

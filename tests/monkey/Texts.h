@@ -23,10 +23,7 @@ public:
     }
 
     // A number in [0, n), of n's type; n must be positive.
-    template <std::integral T> T below(T n)
-    {
-        return static_cast<T>(m_engine() % static_cast<std::uint64_t>(n));
-    }
+    template <std::integral T> T below(T n) { return static_cast<T>(m_engine() % static_cast<std::uint64_t>(n)); }
     // True in `percent` cases out of a hundred.
     bool percent(int percent) { return below(100) < percent; }
 

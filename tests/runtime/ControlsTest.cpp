@@ -94,8 +94,7 @@ namespace {
             { "right of the window picture", { 4, 0 }, probe::back },
             { "below the window picture", { 0, 3 }, probe::back },
             { "graphical button face", probe::first.topLeft() + QPoint(2, 2), probe::firstFace },
-            { "graphical button without caption", probe::second.bottomRight() - QPoint(6, 6),
-                probe::secondFace },
+            { "graphical button without caption", probe::second.bottomRight() - QPoint(6, 6), probe::secondFace },
             { "graphical button in a system colour", probe::info.topLeft() + QPoint(2, 2),
                 systemColour(QPalette::ToolTipBase) },
             { "text box back colour", probe::textBox.bottomRight() - QPoint(4, 4), probe::textBoxBack },
@@ -202,7 +201,6 @@ namespace {
 
     class QtRuntimeFonts : public testing::TestWithParam<FaceCase> { };
 
-
     TEST_P(QtRuntimeFonts, FaceResolvesToItsInstalledSubstitute)
     {
         const windows::Font description { .face = GetParam().face, .size = windows::pt(12), .italic = true };
@@ -269,9 +267,11 @@ namespace {
         EXPECT_THAT(deliveredClicks(), ElementsAre(DeliveredClick { "Probe", "cmdSecond", std::nullopt }));
     }
 
-    INSTANTIATE_TEST_SUITE_P(SpaceAndEnter, QtRuntimeKeys, testing::Values(Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter),
-        [](const testing::TestParamInfo<int>& info) {
-            return std::string(info.param == Qt::Key_Space ? "Space" : info.param == Qt::Key_Return ? "Return" : "Enter");
+    INSTANTIATE_TEST_SUITE_P(SpaceAndEnter, QtRuntimeKeys,
+        testing::Values(Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter), [](const testing::TestParamInfo<int>& info) {
+            return std::string(info.param == Qt::Key_Space ? "Space"
+                    : info.param == Qt::Key_Return         ? "Return"
+                                                           : "Enter");
         });
 
     class QtRuntimeEscape : public QtRuntimeControls, public testing::WithParamInterface<const char*> { };
@@ -331,7 +331,8 @@ namespace {
         choose("Probe", "mRun");
         choose("Probe", "mPick");
         EXPECT_THAT(deliveredClicks(),
-            ElementsAre(DeliveredClick { "Probe", "mRun", std::nullopt }, DeliveredClick { "Probe", "mPick", probe::pickIndex }));
+            ElementsAre(DeliveredClick { "Probe", "mRun", std::nullopt },
+                DeliveredClick { "Probe", "mPick", probe::pickIndex }));
     }
 
     TEST_F(QtRuntimeControls, CustomCursorOnTheSurfacePlatformPointersOnButtonsAndTextBoxes)

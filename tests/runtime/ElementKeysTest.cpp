@@ -69,17 +69,27 @@ namespace {
     const char* keyName(Qt::Key key)
     {
         switch (key) {
-        case Qt::Key_Left: return "Left";
-        case Qt::Key_Right: return "Right";
-        case Qt::Key_Up: return "Up";
-        case Qt::Key_Down: return "Down";
-        case Qt::Key_Home: return "Home";
-        case Qt::Key_End: return "End";
-        default: return "other";
+        case Qt::Key_Left:
+            return "Left";
+        case Qt::Key_Right:
+            return "Right";
+        case Qt::Key_Up:
+            return "Up";
+        case Qt::Key_Down:
+            return "Down";
+        case Qt::Key_Home:
+            return "Home";
+        case Qt::Key_End:
+            return "End";
+        default:
+            return "other";
         }
     }
 
-    void PrintTo(const ArrowMove& m, std::ostream* os) { *os << m.window << ": " << keyName(m.key) << " from " << m.from; }
+    void PrintTo(const ArrowMove& m, std::ostream* os)
+    {
+        *os << m.window << ": " << keyName(m.key) << " from " << m.from;
+    }
 
     class QtElementArrows : public QtElementKeys, public testing::WithParamInterface<ArrowMove> { };
 
@@ -121,8 +131,8 @@ namespace {
             ArrowMove { "Form2", "Lr", Qt::Key_End, "Lr" }, ArrowMove { "Form2", "Lr", Qt::Key_Home, "Th" }),
         [](const testing::TestParamInfo<ArrowMove>& info) {
             const char* with = info.param.modifiers == Qt::KeypadModifier ? "_Keypad"
-                : info.param.modifiers == Qt::ShiftModifier                ? "_Shift"
-                                                                           : "";
+                : info.param.modifiers == Qt::ShiftModifier               ? "_Shift"
+                                                                          : "";
             return std::string(info.param.window) + "_" + info.param.from + "_" + keyName(info.param.key) + with;
         });
 
@@ -174,7 +184,10 @@ namespace {
         const char* focus; // where the key leaves the focus
     };
 
-    void PrintTo(const OtherControl& o, std::ostream* os) { *os << o.window << "." << o.control << " " << keyName(o.key); }
+    void PrintTo(const OtherControl& o, std::ostream* os)
+    {
+        *os << o.window << "." << o.control << " " << keyName(o.key);
+    }
 
     class QtOtherControlKeys : public QtElementKeys, public testing::WithParamInterface<OtherControl> { };
 

@@ -97,8 +97,9 @@ namespace {
             std::vector<std::string> problems;
             for (const catalogue::Element& e : catalogue::all())
                 for (std::string_view t : { e.name, e.number, e.weight, e.melting, e.boiling })
-                    for (std::string& p : problemsOf({ std::string(window->description.name) + ".txt1 showing " + std::string(t),
-                             box->font->face, runtime::toQFont(box->font), qs(t) }))
+                    for (std::string& p :
+                        problemsOf({ std::string(window->description.name) + ".txt1 showing " + std::string(t),
+                            box->font->face, runtime::toQFont(box->font), qs(t) }))
                         problems.push_back(std::move(p));
             EXPECT_THAT(problems, testing::IsEmpty());
         }

@@ -61,7 +61,6 @@ namespace {
             RuntimeTest::SetUp();
             start(app::windowTable());
         }
-
     };
 
     TEST_P(QtGoldenStructure, BuiltWindowMatchesItsBaseline)
@@ -69,7 +68,8 @@ namespace {
         const std::string window = GetParam();
         reach(window);
         const runtime::FormWindow* live = this->live(window);
-        ASSERT_NE(live, nullptr) << window << " was not reached; RuntimeTest::reach says how the user reaches each window";
+        ASSERT_NE(live, nullptr) << window
+                                 << " was not reached; RuntimeTest::reach says how the user reaches each window";
         const std::vector<std::string> actual = dumpWindow(*live);
 
         const QString path = QStringLiteral(ZV_GOLDEN_DIR "/%1.txt").arg(QString::fromStdString(window));

@@ -196,11 +196,7 @@ namespace {
     void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.button; }
 
     // Interfaces and operations as the runtime's messages call them.
-    template <typename T>
-    std::string named(T value)
-    {
-        return std::string(forms::nameOf(value));
-    }
+    template <typename T> std::string named(T value) { return std::string(forms::nameOf(value)); }
 
     class QtRuntimeUnhandledError : public QtRuntimeLifecycle, public testing::WithParamInterface<FailureCase> { };
 
@@ -230,14 +226,15 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(FailingHandlers, QtRuntimeUnhandledError,
         testing::Values(
             // A handler's runtime call failed and raised the error.
-            FailureCase { "btnFailCheck", { "Main.txtMain", named(forms::Interface::TextBox),
-                                              named(forms::Operation::SetText), "0x80004005" } },
+            FailureCase { "btnFailCheck",
+                { "Main.txtMain", named(forms::Interface::TextBox), named(forms::Operation::SetText), "0x80004005" } },
             // The runtime refused a reference to a control the window lacks.
-            FailureCase { "btnFailWrite", { "Main.txtMissing", named(forms::Interface::TextBox),
-                                              named(forms::Operation::ControlReference), "0x800A01C2" } },
+            FailureCase { "btnFailWrite",
+                { "Main.txtMissing", named(forms::Interface::TextBox), named(forms::Operation::ControlReference),
+                    "0x800A01C2" } },
             // A handler returned a failing status.
-            FailureCase { "btnFailStatus", { "Main", named(forms::Interface::Form), named(forms::Operation::Click),
-                                               "0x80070057" } }),
+            FailureCase { "btnFailStatus",
+                { "Main", named(forms::Interface::Form), named(forms::Operation::Click), "0x80070057" } }),
         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.button); });
 
     TEST_F(QtRuntimeLifecycle, NoReferenceIsLeftAfterAnyClick)
@@ -301,7 +298,6 @@ namespace {
             ElementsAre(DeliveredClick { "Arrayed", "cmdPick", 1 }, DeliveredClick { "Arrayed", "cmdPick", 0 }));
         EXPECT_EQ(rt().referencesHeld(), 0);
     }
-
 
     // A start that fails ends the program with status 1 and the error on
     // standard error, and nothing waits for a click: on a platform where
@@ -378,7 +374,8 @@ namespace {
             QTimer::singleShot(0, [&rt] { rt.endOnSignal(SIGHUP); });
             QTimer guard;
             guard.setSingleShot(true);
-            QObject::connect(&guard, &QTimer::timeout, &waitingForTheUser, [&waitingForTheUser] { waitingForTheUser.exit(99); });
+            QObject::connect(
+                &guard, &QTimer::timeout, &waitingForTheUser, [&waitingForTheUser] { waitingForTheUser.exit(99); });
             guard.start(10000);
             left = waitingForTheUser.exec() != 99;
         });

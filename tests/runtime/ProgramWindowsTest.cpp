@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -114,24 +114,23 @@ namespace {
         EXPECT_TRUE(shown == snapshot(*box)) << "the box does not show the start of \"" << t.text << "\"";
     }
 
-    INSTANTIATE_TEST_SUITE_P(Records, QtProgramLongText,
-        testing::ValuesIn([] {
-            const LongText records[] = {
-                { "", "Command112", "txt4", "-272C @ 26ATM C" },
-                { "", "Command60", "txt4", "81 C @ 28ATM" },
-                { "", "Command60", "txt5", "Sublimes at 613" },
-                { "", "Command71", "txt5", "184 C @ 35 atm" },
-                { "", "Command80", "txt1", "Praseodymium" },
-                { "", "Command21", "txt1", "Unnilquadium" },
-            };
-            std::vector<LongText> both;
-            for (const char* window : { "Form1", "Form2" })
-                for (LongText record : records) {
-                    record.window = window;
-                    both.push_back(record);
-                }
-            return both;
-        }()),
+    INSTANTIATE_TEST_SUITE_P(Records, QtProgramLongText, testing::ValuesIn([] {
+        const LongText records[] = {
+            { "", "Command112", "txt4", "-272C @ 26ATM C" },
+            { "", "Command60", "txt4", "81 C @ 28ATM" },
+            { "", "Command60", "txt5", "Sublimes at 613" },
+            { "", "Command71", "txt5", "184 C @ 35 atm" },
+            { "", "Command80", "txt1", "Praseodymium" },
+            { "", "Command21", "txt1", "Unnilquadium" },
+        };
+        std::vector<LongText> both;
+        for (const char* window : { "Form1", "Form2" })
+            for (LongText record : records) {
+                record.window = window;
+                both.push_back(record);
+            }
+        return both;
+    }()),
         [](const testing::TestParamInfo<LongText>& info) {
             return std::string(info.param.window) + "_" + info.param.button + "_" + info.param.box;
         });
@@ -187,8 +186,8 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Walks, QtProgramFocus,
         testing::Values(
             // H, then Li, Na, K, Cs, Fr, Be down the first columns.
-            FocusWalk { "Form1", "Command1", true,
-                { "Command2", "Command3", "Command4", "Command6", "Command7", "Command8" } },
+            FocusWalk {
+                "Form1", "Command1", true, { "Command2", "Command3", "Command4", "Command6", "Command7", "Command8" } },
             // The info panel between Sc's column and Rb.
             FocusWalk { "Form1", "Command25", false, { "txt1", "txt2", "txt3", "txt4", "txt5", "Command5" } },
             // The last controls wrap to H.
@@ -344,12 +343,11 @@ namespace {
         const QRect frame = w->frameGeometry();
         // Where the two sizes differ by an odd number of pixels the window
         // lies half a pixel left of or above the exact centre.
-        const QPoint centred = area.topLeft()
-            + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+        const QPoint centred
+            = area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
         const auto at = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
-        EXPECT_EQ(at(frame.topLeft()), at(centred))
-            << "the window's frame " << frame.width() << "x" << frame.height() << " on a screen of " << area.width()
-            << "x" << area.height();
+        EXPECT_EQ(at(frame.topLeft()), at(centred)) << "the window's frame " << frame.width() << "x" << frame.height()
+                                                    << " on a screen of " << area.width() << "x" << area.height();
     }
 
     TEST_P(QtProgramFrames, WindowCarriesTheProgramsIcon)
@@ -420,17 +418,16 @@ namespace {
             EXPECT_EQ(lost, 0) << c.name << " \"" << c.caption << "\" shows less ink than it draws";
             EXPECT_TRUE(QRect(QPoint(0, 0), box).contains(ink))
                 << c.name << " \"" << c.caption << "\" in " << text(QFontInfo(layout.font).family()) << " "
-                << layout.font.pixelSize() << " px lifted " << layout.lift << " draws ink over " << ink.left()
-                << ".." << ink.right() << " x " << ink.top() << ".." << ink.bottom() << " in a label of "
-                << box.width() << " x " << box.height();
+                << layout.font.pixelSize() << " px lifted " << layout.lift << " draws ink over " << ink.left() << ".."
+                << ink.right() << " x " << ink.top() << ".." << ink.bottom() << " in a label of " << box.width()
+                << " x " << box.height();
         }
         EXPECT_GT(labels, 0);
     }
 
     INSTANTIATE_TEST_SUITE_P(AllFour, QtProgramFrames,
         testing::Values(Frame { "Form1", { 792, 573 }, "", true, true },
-            Frame { "About", { 474, 225 }, "About", false, false },
-            Frame { "Form2", { 792, 564 }, "", true, true },
+            Frame { "About", { 474, 225 }, "About", false, false }, Frame { "Form2", { 792, 564 }, "", true, true },
             Frame { "Form3", { 399, 210 }, "\u0E1C\u0E39\u0E49\u0E08\u0E31\u0E14\u0E17\u0E33", false, true }),
         [](const testing::TestParamInfo<Frame>& info) { return std::string(info.param.window); });
 

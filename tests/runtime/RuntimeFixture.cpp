@@ -18,15 +18,9 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QImage snapshot(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
+QImage snapshot(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
-QColor pixel(const QImage& image, QPoint at)
-{
-    return image.valid(at) ? QColor(image.pixel(at)) : QColor();
-}
+QColor pixel(const QImage& image, QPoint at) { return image.valid(at) ? QColor(image.pixel(at)) : QColor(); }
 
 std::string hex(const QColor& c)
 {

@@ -46,7 +46,11 @@ namespace {
     struct HeldPicture {
         std::vector<std::uint8_t> bytes;
         std::span<const unsigned char> span;
-        explicit HeldPicture(std::vector<std::uint8_t> b) : bytes(std::move(b)), span(bytes) { }
+        explicit HeldPicture(std::vector<std::uint8_t> b)
+            : bytes(std::move(b))
+            , span(bytes)
+        {
+        }
         windows::Picture picture() const { return { &span }; }
     };
 
@@ -254,9 +258,11 @@ namespace {
     constexpr windows::WindowDescription ghostDescription {
         .name = "Ghost", .caption = "Ghost", .clientWidth = tw(80), .clientHeight = tw(40), .controls = ghostControls
     };
-    constexpr windows::WindowDescription arrayDescription {
-        .name = "Arrayed", .caption = "Arrayed", .clientWidth = tw(140), .clientHeight = tw(30), .controls = arrayControls
-    };
+    constexpr windows::WindowDescription arrayDescription { .name = "Arrayed",
+        .caption = "Arrayed",
+        .clientWidth = tw(140),
+        .clientHeight = tw(30),
+        .controls = arrayControls };
     constinit const windows::WindowClass arrayClass { arrayDescription, arrayBindings };
     constinit const windows::WindowClass mainClass { mainDescription, mainBindings };
     constinit const windows::WindowClass otherClass { otherDescription, otherBindings };

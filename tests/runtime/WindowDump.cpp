@@ -88,12 +88,15 @@ namespace {
     {
         const QCursor c = w.cursor();
         switch (c.shape()) {
-        case Qt::ArrowCursor: return "arrow";
-        case Qt::IBeamCursor: return "ibeam";
+        case Qt::ArrowCursor:
+            return "arrow";
+        case Qt::IBeamCursor:
+            return "ibeam";
         case Qt::BitmapCursor:
             return "custom " + std::to_string(c.pixmap().width()) + "x" + std::to_string(c.pixmap().height())
                 + " hotspot " + std::to_string(c.hotSpot().x()) + "," + std::to_string(c.hotSpot().y());
-        default: return "shape " + std::to_string(static_cast<int>(c.shape()));
+        default:
+            return "shape " + std::to_string(static_cast<int>(c.shape()));
         }
     }
 
@@ -143,9 +146,11 @@ std::vector<std::string> dumpWindow(const runtime::FormWindow& window)
     frame += flags.testFlag(Qt::WindowCloseButtonHint) ? " close" : "";
     frame += (flags & Qt::WindowType_Mask) == Qt::Tool ? " no-taskbar" : " taskbar";
     out.push_back(frame);
-    out.push_back("  client " + box(surface.geometry().translated(0, -surface.y())) + (window.menuBar() ? " below a menu bar" : ""));
+    out.push_back("  client " + box(surface.geometry().translated(0, -surface.y()))
+        + (window.menuBar() ? " below a menu bar" : ""));
     out.push_back("  back " + colourOf(d.backColour, palette));
-    out.push_back("  picture " + (d.image.empty() ? std::string("none") : box(QRect(QPoint(), runtime::imageOf(d.image).size()))));
+    out.push_back("  picture "
+        + (d.image.empty() ? std::string("none") : box(QRect(QPoint(), runtime::imageOf(d.image).size()))));
     out.push_back("  cursor " + cursorOf(surface));
 
     if (window.menuBar()) {
@@ -167,7 +172,9 @@ std::vector<std::string> dumpWindow(const runtime::FormWindow& window)
                 continue;
             }
             line += " " + classOf(w) + " " + box(w->geometry()) + " " + quoted(button->text());
-            line += c.style == windows::ButtonStyle::Graphical ? " graphical " + colourOf(windows::backColourOf(c), palette) : " standard";
+            line += c.style == windows::ButtonStyle::Graphical
+                ? " graphical " + colourOf(windows::backColourOf(c), palette)
+                : " standard";
             line += " " + font(w->font()) + tab + " cursor " + cursorOf(*w);
             if (c.cancel)
                 line += " cancel";
@@ -189,8 +196,8 @@ std::vector<std::string> dumpWindow(const runtime::FormWindow& window)
         }
         case windows::Kind::Label:
             line += " label " + box(runtime::boxOf(c)) + " " + quoted(c.caption) + " back "
-                + colourOf(windows::backColourOf(c), palette) + " fore " + colourOf(windows::foreColourOf(c), palette) + " "
-                + font(runtime::toQFont(c.font)) + tab;
+                + colourOf(windows::backColourOf(c), palette) + " fore " + colourOf(windows::foreColourOf(c), palette)
+                + " " + font(runtime::toQFont(c.font)) + tab;
             break;
         case windows::Kind::Shape:
             line += " shape " + box(runtime::boxOf(c)) + " border " + colourOf(windows::borderColourOf(c), palette)
@@ -253,7 +260,8 @@ std::string unifiedDiff(const std::vector<std::string>& expected, const std::vec
     std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
     for (std::size_t i = n; i-- > 0;)
         for (std::size_t j = m; j-- > 0;)
-            common[i][j] = expected[i] == actual[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+            common[i][j]
+                = expected[i] == actual[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
 
     struct Step {
         char kind; // ' ', '-', '+'

@@ -17,7 +17,8 @@ namespace {
 FakeRuntime::FakeRuntime(std::span<const windows::WindowClass* const> table)
 {
     for (const windows::WindowClass* windowClass : table)
-        m_windows.push_back(Window { .windowClass = windowClass, .created = false, .loaded = false, .loads = 0, .texts = {} });
+        m_windows.push_back(
+            Window { .windowClass = windowClass, .created = false, .loaded = false, .loads = 0, .texts = {} });
 }
 
 int FakeRuntime::indexOf(std::string_view window) const

@@ -43,10 +43,14 @@ std::string button(int n) { return "Command" + std::to_string(n); }
 std::vector<std::string> form1Sequence()
 {
     std::vector<std::string> s;
-    auto run = [&](int from, int to) { for (int n = from; n <= to; ++n) s.push_back(button(n)); };
+    auto run = [&](int from, int to) {
+        for (int n = from; n <= to; ++n)
+            s.push_back(button(n));
+    };
     run(1, 4);
     run(6, 25);
-    for (const char* name : { "txt1", "Label1", "txt2", "Label2", "txt3", "Label3", "txt4", "Label4", "txt5", "Label5" })
+    for (const char* name :
+        { "txt1", "Label1", "txt2", "Label2", "txt3", "Label3", "txt4", "Label4", "txt5", "Label5" })
         s.push_back(name);
     s.push_back("Command5");
     run(26, 77);
@@ -54,7 +58,8 @@ std::vector<std::string> form1Sequence()
     s.push_back("Command78");
     run(79, 106);
     run(109, 112);
-    for (const char* name : { "Command107", "Command108", "Command113", "Label7", "Label8", "Label9", "Command114", "Command115", "Label10" })
+    for (const char* name : { "Command107", "Command108", "Command113", "Label7", "Label8", "Label9", "Command114",
+             "Command115", "Label10" })
         s.push_back(name);
     return s;
 }
@@ -62,7 +67,10 @@ std::vector<std::string> form1Sequence()
 std::vector<std::string> form2Sequence()
 {
     std::vector<std::string> s;
-    auto down = [&](int from, int to) { for (int n = from; n >= to; --n) s.push_back(button(n)); };
+    auto down = [&](int from, int to) {
+        for (int n = from; n >= to; --n)
+            s.push_back(button(n));
+    };
     for (const char* name : { "Command113", "Command108", "Command107" })
         s.push_back(name);
     down(112, 109);
@@ -126,7 +134,8 @@ TEST_P(MainWindow, TabIndexesFollowTheTabSequenceWithoutGapsOrRepeats)
         const bool hasTab = c.kind == Kind::CommandButton || c.kind == Kind::TextBox || c.kind == Kind::Label;
         ASSERT_EQ(c.tabIndex.has_value(), hasTab) << c.name;
         if (hasTab) {
-            EXPECT_TRUE(byTab.emplace(*c.tabIndex, std::string(c.name)).second) << "tab index " << *c.tabIndex << " twice";
+            EXPECT_TRUE(byTab.emplace(*c.tabIndex, std::string(c.name)).second)
+                << "tab index " << *c.tabIndex << " twice";
         }
     }
     ASSERT_EQ(byTab.size(), 130u);
@@ -162,7 +171,8 @@ TEST_P(MainWindow, ElementButtonsOverlapNoOtherControlAndChildWindowsNoEachOther
 {
     const auto& [window, origin, sequence, surface] = GetParam();
     auto overlap = [](const Control& a, const Control& b) {
-        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height
+            && b.top < a.top + a.height;
     };
     const auto& controls = window().controls;
     for (std::size_t i = 0; i < controls.size(); ++i)
@@ -180,11 +190,12 @@ TEST_P(MainWindow, ElementButtonsOverlapNoOtherControlAndChildWindowsNoEachOther
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MainWindow,
-    ::testing::Values(
-        MainWindowCase { &form1, { 840, 2040 }, &form1Sequence,
-            { "Label10", "Shape2", "Shape1", "Label9", "Label8", "Label7", "Label6", "Label5", "Label4", "Label3", "Label2", "Label1" } },
+    ::testing::Values(MainWindowCase { &form1, { 840, 2040 }, &form1Sequence,
+                          { "Label10", "Shape2", "Shape1", "Label9", "Label8", "Label7", "Label6", "Label5", "Label4",
+                              "Label3", "Label2", "Label1" } },
         MainWindowCase { &form2, { 720, 1920 }, &form2Sequence,
-            { "Label10", "Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8", "Label9", "Shape1", "Shape2" } }),
+            { "Label10", "Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8", "Label9",
+                "Shape1", "Shape2" } }),
     [](const auto& info) { return std::string(info.param.window().name); });
 
 TEST(MainWindows, SpotPositionsOfTheGrid)
@@ -196,8 +207,7 @@ TEST(MainWindows, SpotPositionsOfTheGrid)
     };
     const Spot spots[] = {
         { form1(), "Command79", 2640, 6480 }, // Ce, right of the legend outline
-        { form1(), "Command1", 840, 2040 },
-        { form1(), "Command106", 10440, 7080 },
+        { form1(), "Command1", 840, 2040 }, { form1(), "Command106", 10440, 7080 },
         { form2(), "Command1", 720, 1920 }, // H
         { form2(), "Command112", 10920, 1920 }, // He
         { form2(), "Command106", 10320, 6960 }, // Lr
@@ -277,7 +287,8 @@ TEST(MainWindows, ThaiTextsByCodePoint)
         EXPECT_EQ(codePoints(named(r.window, r.name).caption), r.codes) << r.name;
     EXPECT_EQ(codePoints(findMenuItem(form2(), "mFile")->caption), U"\x0E44&\x0E1F\x0E25\x0E4C");
     EXPECT_EQ(codePoints(findMenuItem(form2(), "mExit")->caption), U"&\x0E2D\x0E2D\x0E01");
-    EXPECT_EQ(codePoints(findMenuItem(form2(), "mAbout")->caption), U"\x0E1C\x0E39\x0E49\x0E08\x0E31\x0E14\x0E17\x0E33");
+    EXPECT_EQ(
+        codePoints(findMenuItem(form2(), "mAbout")->caption), U"\x0E1C\x0E39\x0E49\x0E08\x0E31\x0E14\x0E17\x0E33");
     EXPECT_EQ(codePoints(Form3.description.caption), U"\x0E1C\x0E39\x0E49\x0E08\x0E31\x0E14\x0E17\x0E33");
 }
 
@@ -346,10 +357,14 @@ TEST(Windows, WindowProperties)
         bool customCursor, image;
     };
     const Row rows[] = {
-        { Form1, "", rgb("#00C0C0"), 11880, 8595, BorderStyle::Sizable, true, true, StartUpPosition::CentreOfScreen, true, true },
-        { Form2, "", rgb("#00C0C0"), 11880, 8460, BorderStyle::Sizable, true, true, StartUpPosition::CentreOfOwner, true, false },
-        { About, "About", rgb("#FFC0FF"), 7110, 3375, BorderStyle::FixedDialog, false, false, StartUpPosition::CentreOfScreen, false, false },
-        { Form3, "\u0E1C\u0E39\u0E49\u0E08\u0E31\u0E14\u0E17\u0E33", rgb("#FFC0FF"), 5985, 3150, BorderStyle::Sizable, true, true, StartUpPosition::CentreOfScreen, false, false },
+        { Form1, "", rgb("#00C0C0"), 11880, 8595, BorderStyle::Sizable, true, true, StartUpPosition::CentreOfScreen,
+            true, true },
+        { Form2, "", rgb("#00C0C0"), 11880, 8460, BorderStyle::Sizable, true, true, StartUpPosition::CentreOfOwner,
+            true, false },
+        { About, "About", rgb("#FFC0FF"), 7110, 3375, BorderStyle::FixedDialog, false, false,
+            StartUpPosition::CentreOfScreen, false, false },
+        { Form3, "\u0E1C\u0E39\u0E49\u0E08\u0E31\u0E14\u0E17\u0E33", rgb("#FFC0FF"), 5985, 3150, BorderStyle::Sizable,
+            true, true, StartUpPosition::CentreOfScreen, false, false },
     };
     for (const Row& r : rows) {
         const WindowDescription& d = r.window.description;
@@ -392,11 +407,15 @@ TEST(Windows, AboutWindows)
     std::vector<std::string_view> order;
     for (const Control& c : about.controls)
         order.push_back(c.name);
-    EXPECT_EQ(order, (std::vector<std::string_view> { "Command1", "Label6", "Label5", "Label4", "Line1", "Label3", "Label2", "Label1", "Image1" }));
+    EXPECT_EQ(order,
+        (std::vector<std::string_view> {
+            "Command1", "Label6", "Label5", "Label4", "Line1", "Label3", "Label2", "Label1", "Image1" }));
     order.clear();
     for (const Control& c : form3.controls)
         order.push_back(c.name);
-    EXPECT_EQ(order, (std::vector<std::string_view> { "Command1", "Label5", "Image1", "Label1", "Label2", "Label3", "Line1", "Label4" }));
+    EXPECT_EQ(order,
+        (std::vector<std::string_view> {
+            "Command1", "Label5", "Image1", "Label1", "Label2", "Label3", "Line1", "Label4" }));
 
     // Label6 lies over the lower edge of Label4 and is listed first, so it is on top.
     const Control& label6 = named(about, "Label6");

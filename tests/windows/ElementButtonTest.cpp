@@ -1,5 +1,5 @@
-#include "catalogue/Catalogue.h"
 #include "windows/ElementButton.h"
+#include "catalogue/Catalogue.h"
 #include "windows/WindowClass.h"
 
 #include <gtest/gtest.h>
@@ -53,22 +53,22 @@ INSTANTIATE_TEST_SUITE_P(BothMainWindows, GridMoves,
     testing::Values(
         // Along a row, and over the gap between the second and the
         // thirteenth column.
-        Move { &Form1, "Fe", Right, "Co" }, Move { &Form1, "Fe", Left, "Mn" },
-        Move { &Form1, "Mg", Right, "Al" }, Move { &Form1, "B", Left, "Be" }, Move { &Form1, "H", Right, "He" },
+        Move { &Form1, "Fe", Right, "Co" }, Move { &Form1, "Fe", Left, "Mn" }, Move { &Form1, "Mg", Right, "Al" },
+        Move { &Form1, "B", Left, "Be" }, Move { &Form1, "H", Right, "He" },
         // Along a column, over the empty seventh-row cell above Lu.
-        Move { &Form1, "Mg", Down, "Ca" }, Move { &Form1, "Ca", Up, "Mg" },
-        Move { &Form1, "Lu", Up, "At" }, Move { &Form1, "At", Down, "Lu" },
+        Move { &Form1, "Mg", Down, "Ca" }, Move { &Form1, "Ca", Up, "Mg" }, Move { &Form1, "Lu", Up, "At" },
+        Move { &Form1, "At", Down, "Lu" },
         // Into, within and out of the lanthanide and actinide rows.
-        Move { &Form1, "Unq", Down, "Ce" }, Move { &Form1, "Ce", Down, "Th" },
-        Move { &Form1, "Th", Up, "Ce" }, Move { &Form1, "Ce", Up, "Unq" },
+        Move { &Form1, "Unq", Down, "Ce" }, Move { &Form1, "Ce", Down, "Th" }, Move { &Form1, "Th", Up, "Ce" },
+        Move { &Form1, "Ce", Up, "Unq" },
         // Edges: the move stays.
         Move { &Form1, "B", Up, "B" }, Move { &Form1, "H", Up, "H" }, Move { &Form1, "H", Left, "H" },
         Move { &Form1, "He", Right, "He" }, Move { &Form1, "Lr", Down, "Lr" }, Move { &Form1, "Une", Right, "Une" },
         Move { &Form1, "Sc", Up, "Sc" }, Move { &Form1, "Ac", Down, "Ac" },
         // The ends of the row.
         Move { &Form1, "Fe", RowStart, "K" }, Move { &Form1, "Fe", RowEnd, "Kr" },
-        Move { &Form1, "Nd", RowStart, "Ce" }, Move { &Form1, "Nd", RowEnd, "Lu" },
-        Move { &Form1, "K", RowStart, "K" }, Move { &Form1, "H", RowEnd, "He" },
+        Move { &Form1, "Nd", RowStart, "Ce" }, Move { &Form1, "Nd", RowEnd, "Lu" }, Move { &Form1, "K", RowStart, "K" },
+        Move { &Form1, "H", RowEnd, "He" },
         // The Thai window shares the grid.
         Move { &Form2, "Mg", Right, "Al" }, Move { &Form2, "Lu", Up, "At" }, Move { &Form2, "Unq", Down, "Ce" },
         Move { &Form2, "B", Up, "B" }, Move { &Form2, "Es", RowEnd, "Lr" }, Move { &Form2, "Es", RowStart, "Th" }),
@@ -153,7 +153,8 @@ TEST_P(ElementDescriptions, GiveThePanelUnderTheWindowsOwnFieldNames)
 
 INSTANTIATE_TEST_SUITE_P(BothMainWindows, ElementDescriptions,
     testing::Values(Described { &Form1, "Fe", "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
-        Described { &Form1, "As", "Name Arsenic, Number 33, Weight 74.9216, Melts 81 C @ 28ATM, Freezes Sublimes at 613" },
+        Described {
+            &Form1, "As", "Name Arsenic, Number 33, Weight 74.9216, Melts 81 C @ 28ATM, Freezes Sublimes at 613" },
         // ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's labels.
         Described { &Form2, "Fe",
             "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
