@@ -502,6 +502,18 @@ class Tree:
         return Text.get_text(target, 0, Text.get_character_count(target))
 
 
+def exit_with_button(session, tree, window, failures):
+    """Presses the window's Exit button, which ends the program: it must then
+    leave on its own with status 0."""
+    tree.press(tree.one(window, "push button", "Exit"))
+    try:
+        status = session.process.wait(timeout=EXIT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the program still runs {EXIT_TIMEOUT:.0f} s after Exit was pressed")
+    if status != 0:
+        failures.append(f"the program exited with status {status}, not 0")
+
+
 def check_main_window(session, tree, language, failures):
     """Checks one main window end to end and leaves it for the next."""
     window = tree.window(language.window)
@@ -580,15 +592,7 @@ def run(program):
             window = None
             for language in LANGUAGES:
                 window = check_main_window(session, tree, language, failures)
-            # The last window's Exit button ends the program, which must
-            # then leave on its own with status 0.
-            tree.press(tree.one(window, "push button", "Exit"))
-            try:
-                status = session.process.wait(timeout=EXIT_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                raise Failure(f"the program still runs {EXIT_TIMEOUT:.0f} s after Exit was pressed")
-            if status != 0:
-                failures.append(f"the program exited with status {status}, not 0")
+            exit_with_button(session, tree, window, failures)
         except Failure as failure:
             failures.append(str(failure))
         logs = session.logs()

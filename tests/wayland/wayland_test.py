@@ -35,12 +35,11 @@ import re
 import select
 import signal
 import socket
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
 import a11y_test  # noqa: E402
-from a11y_test import EXIT_TIMEOUT, LANGUAGES, START_TIMEOUT, Failure  # noqa: E402
+from a11y_test import LANGUAGES, START_TIMEOUT, Failure  # noqa: E402
 
 SOCKET = "zv-wayland"
 # A Wayland desktop finds a window's icon and name through the desktop entry
@@ -124,13 +123,7 @@ def run(program):
             window = None
             for language in tour:
                 window = a11y_test.check_main_window(session, tree, language, failures)
-            tree.press(tree.one(window, "push button", "Exit"))
-            try:
-                status = session.process.wait(timeout=EXIT_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                raise Failure(f"the program still runs {EXIT_TIMEOUT:.0f} s after Exit was pressed")
-            if status != 0:
-                failures.append(f"the program exited with status {status}, not 0")
+            a11y_test.exit_with_button(session, tree, window, failures)
         except Failure as failure:
             failures.append(str(failure))
         # Form1, About, Form2, Form3 and Form1 again, each named after the
