@@ -652,7 +652,16 @@ def small_screen(session):
     expect(outer[0] >= area[0] and outer[1] >= area[1],
            "the window's top left corner%s at %d,%d is off the screen %s" % (
                " (of its frame)" if session.managed else "", outer[0], outer[1], area))
-    menu = client_top(session.screen(), geometry, (BAND_LEFT_COLOUR,))
+    # The window may be mapped before it is drawn: the client area's band
+    # shows once it is.
+    def drawn():
+        row = client_top(session.screen(), geometry, (BAND_LEFT_COLOUR,))
+        return None if row is None else (row,)
+
+    try:
+        (menu,) = wait_for("the window's client area to be drawn", drawn)
+    except Failure:
+        menu = None
     expect(menu is not None and geometry[1] + menu <= area[1] + area[3],
            "the menu bar is not on the screen: window at %s, menu bar %s pixels" % (geometry, menu))
     session.click(wid, *menu_items(session, geometry, menu)[0])
