@@ -46,6 +46,9 @@ import unicodedata
 
 # The screen-reader suite's way of starting helpers that die with the test
 # and of ending their process groups.
+# The shared pieces are imported from the source tree, which the tests
+# leave as they found it: no compiled copies beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
 from a11y_test import _die_with_parent as die_with_parent  # noqa: E402
 from a11y_test import _end_group  # noqa: E402

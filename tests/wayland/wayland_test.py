@@ -37,6 +37,9 @@ import signal
 import socket
 import sys
 
+# The shared pieces are imported from the source tree, which the tests
+# leave as they found it: no compiled copies beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
 import a11y_test  # noqa: E402
 from a11y_test import LANGUAGES, START_TIMEOUT, Failure  # noqa: E402
