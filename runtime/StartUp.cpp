@@ -28,6 +28,20 @@ namespace {
         return {};
     }
 
+    // The connection that asked the display about its bus. An X server that
+    // no client holds resets itself when its last client goes, and refuses
+    // connections while it does: closing this one before the toolkit has
+    // connected could leave the program without its display. It is closed
+    // once the application exists.
+    xcb_connection_t* probeConnection = nullptr;
+
+    void closeProbe()
+    {
+        if (probeConnection)
+            xcb_disconnect(probeConnection);
+        probeConnection = nullptr;
+    }
+
     // dbus-launch owns a selection named after the user and the machine on
     // the display whose bus it runs.
     bool displayHasBus(const char* display)
@@ -52,7 +66,8 @@ namespace {
             std::free(owner);
         }
         std::free(atom);
-        xcb_disconnect(connection);
+        closeProbe();
+        probeConnection = connection;
         return owned;
     }
 }
@@ -96,13 +111,18 @@ StartUp::StartUp()
     });
 }
 
-StartUp::~StartUp() { join(); }
+StartUp::~StartUp()
+{
+    join();
+    closeProbe();
+}
 
 StartUp::Helping StartUp::withApplication()
 {
     // The program never shows a menu bar outside its windows; without this
     // every menu bar would first ask the session bus for a global one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    closeProbe();
     m_released = true;
     m_application.set_value();
     return Helping(*this);
