@@ -78,7 +78,7 @@ class Session:
         env[name] = value
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp"], pass_fds=(write_end,), env=env,
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:

@@ -130,12 +130,14 @@ contents() {
 }
 
 # Starts a private X server that picks a free display itself (-displayfd)
-# and sets xvfb_pid and display.
+# and sets xvfb_pid and display. It never resets: a server resets when its
+# last client leaves, and the test's own look-ups leaving before the program
+# has connected would then make the program's connection fail.
 start_xvfb() {
     local fifo
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     # The server writes its display number once it accepts connections.
     read -r -t 30 display <"$fifo" || display=""

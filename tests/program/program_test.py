@@ -148,9 +148,12 @@ def start_reporting(what, args):
 
 
 def start_xvfb():
-    """An X server on a display it picks itself; returns (process, ":N")."""
+    """An X server on a display it picks itself; returns (process, ":N"). It
+    never resets, which it would when its last client leaves: a look-up of
+    the test's leaving before the program connected would then fail the
+    program's connection."""
     xvfb, number = start_reporting("Xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24",
-                                            "-nolisten", "tcp"])
+                                            "-nolisten", "tcp", "-noreset"])
     return xvfb, ":" + number
 
 
