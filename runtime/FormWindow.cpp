@@ -2,11 +2,13 @@
 
 #include "runtime/Look.h"
 #include "runtime/QtRuntime.h"
+#include "runtime/StartUp.h"
 #include "windows/ElementButton.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -452,6 +454,7 @@ void FormWindow::showLoaded()
     // and then by its frame's as soon as that is known.
     placeCentred();
     show();
+    prepareBackingStore();
     if (frameGeometry().size() != size())
         placeCentred();
     else
@@ -462,6 +465,21 @@ void FormWindow::showLoaded()
     // window managers map without the keyboard; the user chose it, so it asks
     // for the keyboard itself.
     activateWindow();
+}
+
+void FormWindow::prepareBackingStore()
+{
+    // On X the window's pixels live in a fresh shared-memory segment made at
+    // the first paint; made now and faulted in at once, the first paint
+    // finds its pages there. Other platforms make their buffers as they paint.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    QBackingStore* store = backingStore();
+    if (!store)
+        return;
+    store->resize(size());
+    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
+        prefault(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
 }
 
 void FormWindow::bringToFront()
