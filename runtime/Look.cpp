@@ -4,8 +4,10 @@
 #include "assets/Gif.h"
 #include "assets/Pictures.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -129,48 +131,61 @@ QFont toQFont(const std::optional<windows::Font>& description)
     return font;
 }
 
+namespace {
+    CaptionLayout fitCaption(const windows::Control& c)
+    {
+        const QSize box(px(c.width), px(c.height));
+        const QString caption = QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size()));
+        CaptionLayout layout { toQFont(c.font), 0 };
+        // Where the ink of the caption falls, drawn unclipped from the label's
+        // top left.
+        auto inkOf = [&](const QFont& font) {
+            constexpr int margin = 64;
+            QImage drawn(box + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            {
+                QPainter p(&drawn);
+                p.setFont(font);
+                p.setPen(Qt::black);
+                p.drawText(QRect(QPoint(margin, margin), box), captionFlags | Qt::TextDontClip, caption);
+            }
+            int left = drawn.width(), top = drawn.height(), right = -1, bottom = -1;
+            for (int y = 0, width = drawn.width(); y < drawn.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    if (qAlpha(line[x]) > 0x40) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = y;
+                    }
+                }
+            }
+            return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)).translated(-margin, -margin);
+        };
+        // The substitutes keep room above their capitals for Thai marks, so
+        // their baseline lies lower than the named faces' and a descender can
+        // fall out of a label one line high: the caption then moves up into the
+        // empty room. What still does not fit is made smaller, a pixel at a time.
+        for (; layout.font.pixelSize() > 6; layout.font.setPixelSize(layout.font.pixelSize() - 1)) {
+            const QRect ink = inkOf(layout.font);
+            if (ink.isEmpty())
+                break;
+            layout.lift = std::clamp(ink.bottom() + 1 - box.height(), 0, std::max(0, ink.top()));
+            if (ink.left() >= 0 && ink.right() < box.width() && ink.bottom() - layout.lift < box.height())
+                break;
+        }
+        return layout;
+    }
+
+}
+
 CaptionLayout captionLayoutOf(const windows::Control& c)
 {
     static std::map<const windows::Control*, CaptionLayout> fitted;
     if (const auto found = fitted.find(&c); found != fitted.end())
         return found->second;
-    const QSize box(px(c.width), px(c.height));
-    const QString caption = QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size()));
-    CaptionLayout layout { toQFont(c.font), 0 };
-    // Where the ink of the caption falls, drawn unclipped from the label's
-    // top left.
-    auto inkOf = [&](const QFont& font) {
-        constexpr int margin = 64;
-        QImage drawn(box + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
-        drawn.fill(Qt::transparent);
-        {
-            QPainter p(&drawn);
-            p.setFont(font);
-            p.setPen(Qt::black);
-            p.drawText(QRect(QPoint(margin, margin), box), captionFlags | Qt::TextDontClip, caption);
-        }
-        QRect ink;
-        for (int y = 0; y < drawn.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-            for (int x = 0; x < drawn.width(); ++x)
-                if (qAlpha(line[x]) > 0x40)
-                    ink |= QRect(x, y, 1, 1);
-        }
-        return ink.translated(-margin, -margin);
-    };
-    // The substitutes keep room above their capitals for Thai marks, so
-    // their baseline lies lower than the named faces' and a descender can
-    // fall out of a label one line high: the caption then moves up into the
-    // empty room. What still does not fit is made smaller, a pixel at a time.
-    for (; layout.font.pixelSize() > 6; layout.font.setPixelSize(layout.font.pixelSize() - 1)) {
-        const QRect ink = inkOf(layout.font);
-        if (ink.isEmpty())
-            break;
-        layout.lift = std::clamp(ink.bottom() + 1 - box.height(), 0, std::max(0, ink.top()));
-        if (ink.left() >= 0 && ink.right() < box.width() && ink.bottom() - layout.lift < box.height())
-            break;
-    }
-    return fitted.emplace(&c, layout).first->second;
+    return fitted.emplace(&c, fitCaption(c)).first->second;
 }
 
 const QImage& imageOf(const windows::Picture& picture)
@@ -201,9 +216,14 @@ const QIcon& programIcon()
     static const QIcon icon = [] {
         QIcon made;
         for (const auto png : { assets::programIcon16, assets::programIcon32, assets::programIcon48 }) {
-            QPixmap pixmap;
-            if (pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG"))
-                made.addPixmap(pixmap);
+            QByteArray bytes = QByteArray::fromRawData(
+                reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
+            QBuffer buffer(&bytes);
+            // Known to be PNG: no image plugin need be loaded to find out.
+            QImageReader reader(&buffer, "png");
+            reader.setAutoDetectImageFormat(false);
+            if (const QImage image = reader.read(); !image.isNull())
+                made.addPixmap(QPixmap::fromImage(image));
         }
         return made;
     }();
