@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <optional>
@@ -470,13 +473,14 @@ void FormWindow::showLoaded()
 void FormWindow::prepareBackingStore()
 {
     // On X the window's pixels live in a fresh shared-memory segment made at
-    // the first paint; made now and faulted in at once, the first paint
-    // finds its pages there. Other platforms make their buffers as they paint.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
+    // the first paint. It is made now and its pages faulted in while the
+    // server maps the window, so the first paint finds them there. Other
+    // platforms make their buffers as they paint.
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     QBackingStore* store = backingStore();
-    if (!store)
+    if (!x11 || !store || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
+    xcb_flush(x11->connection());
     store->resize(size());
     if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
         prefault(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));

@@ -1,8 +1,10 @@
 #include "runtime/StartUp.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QImageReader>
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -96,12 +98,17 @@ void prefault(const void* data, std::size_t size)
     constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
 #endif
     static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
     if (size == 0 || page == 0)
         return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
     // Older kernels refuse the advice, and the pages then come one by one.
     (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    // A hypervisor that shadows the page tables also maps each page on its
+    // first touch; a read of one byte a page has it done.
+    const auto* bytes = static_cast<const volatile unsigned char*>(data);
+    for (std::size_t offset = 0; offset < size; offset += page)
+        (void)bytes[offset];
 }
 
 StartUp::StartUp()
@@ -112,8 +119,7 @@ StartUp::StartUp()
     const bool bus = sessionBusExists();
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    std::shared_future<void> application = m_application.get_future().share();
-    m_worker = std::thread([application, bus] {
+    m_worker = std::thread([application = m_application.get_future(), bus]() mutable {
         // The same configuration Qt would load itself a moment later.
         FcInit();
         application.wait();
@@ -124,6 +130,11 @@ StartUp::StartUp()
         (void)QFontDatabase::families();
         if (bus)
             (void)QDBusConnection::sessionBus().isConnected();
+        // Qt guesses the format of a style's icon by asking every image
+        // plugin, and a menu bar reads one; the plugins are loaded here.
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        (void)QImageReader::imageFormat(&nothing);
     });
 }
 

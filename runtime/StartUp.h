@@ -42,8 +42,8 @@ public:
         StartUp& m_startUp;
     };
 
-    // Once the QApplication exists: the worker goes on to Qt's font list and
-    // the session bus.
+    // Once the QApplication exists: the worker goes on to Qt's font list,
+    // the session bus and the image plugins.
     [[nodiscard]] Helping withApplication();
 
 private:
@@ -61,8 +61,8 @@ bool sessionBusExists();
 
 // Maps every page of a block of memory the program is about to write, in
 // one call. Each page of a fresh block otherwise costs a fault of its own
-// on first touch, which in a virtual machine takes about as long as
-// clearing the page ten times over. Leaves the contents as they are.
+// on first touch, which in a virtual machine takes longer than clearing the
+// page ten times over. Leaves the contents as they are.
 void prefault(const void* data, std::size_t size);
 
 } // namespace runtime
