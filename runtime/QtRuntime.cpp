@@ -535,17 +535,33 @@ namespace {
     };
 }
 
-int run(const char* programName, std::span<const windows::WindowClass* const> table)
-{
+struct Application::Parts {
+    explicit Parts(const char* programName)
+        : argv { const_cast<char*>(programName), nullptr }
+        , application(argc, argv)
+        , helping(started())
+    {
+    }
+
+    StartUp::Helping started()
+    {
+        platform.started();
+        return startUp.withApplication();
+    }
+
+    StartUp startUp;
+    PlatformStart platform;
     // The toolkit's own options would change how the windows look, so it
     // sees the program's name only; it still reads the environment.
     int argc = 1;
-    char* argv[] = { const_cast<char*>(programName), nullptr };
-    StartUp startUp;
-    PlatformStart platform;
-    QApplication application(argc, argv);
-    platform.started();
-    const StartUp::Helping helping = startUp.withApplication();
+    char* argv[2];
+    QApplication application;
+    const StartUp::Helping helping;
+};
+
+Application::Application(const char* programName)
+    : m_parts(std::make_unique<Parts>(programName))
+{
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
     // The file and product version; people see it as ZV_VERSION_TEXT.
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
@@ -561,6 +577,13 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
     for (const MissingFont& font : missingFonts())
         std::fprintf(
             stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family, font.package);
+}
+
+Application::~Application() = default;
+
+int run(const char* programName, std::span<const windows::WindowClass* const> table)
+{
+    const Application application(programName);
     QtRuntime runtime(table);
     const SignalWatch watch(runtime);
     runtime.start();

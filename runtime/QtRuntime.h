@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -102,6 +103,23 @@ private:
     bool m_ended = false;
     bool m_running = false;
     int m_exitCode = 0;
+};
+
+// The application the program's windows live in: the start-up worker, Qt's
+// application on the windowing platform from the environment (a platform
+// that cannot start ends the process with one line and status 1), and what
+// every window relies on: the program's names, style, direction and icon.
+// Says on stderr which of the program's faces are not installed.
+class Application {
+public:
+    explicit Application(const char* programName);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
 };
 
 // Program entry for main(): opens the display, creates the application,

@@ -1,5 +1,5 @@
-// bench-ours: the harness around the program's own start-up code: the same
-// application set-up as runtime::run, the project's window table and the
+// bench-ours: the harness around the program's own start-up code: the
+// program's runtime::Application, the project's window table and the
 // Qt runtime; a switch is a click on "Thai" in Form1 or "English" in Form2.
 //
 //   bench-ours first-paint | switch N
@@ -9,9 +9,6 @@
 #include "app/Project.h"
 #include "runtime/FormWindow.h"
 #include "runtime/QtRuntime.h"
-#include "runtime/StartUp.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,13 +64,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    runtime::StartUp startUp;
-    QApplication application(argc, argv);
-    const runtime::StartUp::Helping helping = startUp.withApplication();
-    QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.3"));
-    QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    const runtime::Application application(argc > 0 ? argv[0] : "bench-ours");
     Ours ours;
     return harness::run(ours, argc, argv);
 }
