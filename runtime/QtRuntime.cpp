@@ -572,11 +572,6 @@ Application::Application(const char* programName)
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // Message boxes carry the program's icon as its windows do.
     QApplication::setWindowIcon(programIcon());
-    // Without these faces Thai shows as boxes and captions are cut; the
-    // windows still open.
-    for (const MissingFont& font : missingFonts())
-        std::fprintf(
-            stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family, font.package);
 }
 
 Application::~Application() = default;

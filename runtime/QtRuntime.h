@@ -109,7 +109,8 @@ private:
 // application on the windowing platform from the environment (a platform
 // that cannot start ends the process with one line and status 1), and what
 // every window relies on: the program's names, style, direction and icon.
-// Says on stderr which of the program's faces are not installed.
+// Says on stderr which of the program's faces are not installed (on the
+// start-up worker, while the first window is built).
 class Application {
 public:
     explicit Application(const char* programName);

@@ -1,5 +1,7 @@
 #include "runtime/StartUp.h"
 
+#include "runtime/Look.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDBusConnection>
@@ -10,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -128,6 +131,11 @@ StartUp::StartUp()
         // Qt's list of faces is shared by all threads; the main thread takes
         // it as it is when it first needs a font.
         (void)QFontDatabase::families();
+        // Without these faces Thai shows as boxes and captions are cut; the
+        // windows still open.
+        for (const MissingFont& font : missingFonts())
+            std::fprintf(
+                stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family, font.package);
         if (bus)
             (void)QDBusConnection::sessionBus().isConnected();
         // Qt guesses the format of a style's icon by asking every image
