@@ -766,8 +766,8 @@ def write_report(b, path, started):
     if cg:
         add("## (b) Instructions from exec to the first complete paint")
         add("")
-        add("`bench-ours` runs the program's own start-up (the application set-up of `runtime::run`,")
-        add("`runtime::QtRuntime` with `app::windowTable()`, `start()`) and `bench-floor` builds the floor")
+        add("`bench-ours` runs the program's own start-up (`runtime::Application`, the set-up `runtime::run`")
+        add("uses, then `runtime::QtRuntime` with `app::windowTable()` and `start()`) and `bench-floor` builds the floor")
         add("window; both watch the client-area widget for its first Paint event and end the process")
         add("with `_exit` from a zero-time timer, so the count ends when the whole window has been")
         add("painted and flushed to the X server and leaves out tear-down. Platform: xcb on the same")
