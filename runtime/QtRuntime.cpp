@@ -570,8 +570,12 @@ Application::Application(const char* programName)
     QApplication::setStyle(QStringLiteral("Fusion"));
     // The descriptions place every control for text read left to right.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    // Message boxes carry the program's icon as its windows do.
+    // Message boxes carry the program's icon as its windows do, and every
+    // widget starts in the windows' own face: a text box lays out its text
+    // as it is made, before it gets its font, and would otherwise open the
+    // platform's default face for nothing.
     QApplication::setWindowIcon(programIcon());
+    QApplication::setFont(defaultUserInterfaceFont());
 }
 
 Application::~Application() = default;
