@@ -402,6 +402,9 @@ def main_window(session, client, replacing=None):
     wid, geometry = the_only(wait_for("a main window %dx%d" % client, found), "main")
     menu = geometry[3] - client[1]
     expect(0 < menu < 60, "a menu bar of %d pixels" % menu)
+    # A window is mapped before it is drawn; a user looks once its menu
+    # bar shows its captions.
+    wait_for("the main window to be drawn", lambda: len(menu_words(session, geometry, menu)) >= 2)
     return wid, geometry, menu
 
 
@@ -419,10 +422,10 @@ def centre(origin, box):
     return origin[0] + box[0] + box[2] // 2, origin[1] + box[1] + box[3] // 2
 
 
-def menu_items(session, geometry, menu):
-    """The centres of the menu bar's captions, found by their pixels: runs
-    of ink in the left half of the bar, against the bar's colour at its
-    right end (or at the screen's edge)."""
+def menu_words(session, geometry, menu):
+    """The menu bar's captions as runs of ink in the left half of the bar,
+    against the bar's colour at its right end (or at the screen's edge):
+    [first column, last column] of each, relative to the window."""
     strip_top, strip_height = geometry[1] + 3, menu - 6
     screen = session.screen()
     right = min(geometry[0] + geometry[2], screen.width) - 3
@@ -436,6 +439,12 @@ def menu_items(session, geometry, menu):
             words[-1][1] = x
         else:
             words.append([x, x])
+    return words
+
+
+def menu_items(session, geometry, menu):
+    """The centres of the menu bar's captions, found by their pixels."""
+    words = menu_words(session, geometry, menu)
     expect(len(words) >= 2, "cannot find the menu captions in the menu bar: %s" % words)
     return [(geometry[0] + (a + b) // 2, geometry[1] + menu // 2) for a, b in words]
 
