@@ -189,6 +189,28 @@ def wait_until(what, probe, timeout=STEP_TIMEOUT, accept=bool):
         time.sleep(POLL)
 
 
+def write_session_bus_config(directory):
+    """A session bus configuration, written into directory, that listens
+    there, lets everything through and has no service directories, so that
+    nothing is started on demand; returns the file's path."""
+    config = os.path.join(directory, "session.conf")
+    with open(config, "w", encoding="utf-8") as file:
+        file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={directory}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""")
+    return config
+
+
 class Session:
     """The private X server, session bus, AT-SPI bus and the program, ended
     in reverse order however the test ends. A subclass may bring up another
@@ -276,24 +298,9 @@ class Session:
 
         self._start_display(env)
 
-        # A session bus with no service directories: nothing is started on
-        # demand behind the test's back, so the launcher below is the only
-        # one and it dies with the test.
-        config = os.path.join(self.directory, "session.conf")
-        with open(config, "w", encoding="utf-8") as file:
-            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={self.directory}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""")
+        # Nothing is started on demand behind the test's back, so the
+        # launcher below is the only one and it dies with the test.
+        config = write_session_bus_config(self.directory)
         reader, writer = os.pipe()
         try:
             bus = self._spawn(["dbus-daemon", f"--config-file={config}", "--nofork",

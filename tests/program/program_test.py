@@ -30,6 +30,12 @@ import tempfile
 import time
 from dataclasses import dataclass, field
 
+# The screen-reader suite's module is shared; no compiled copy of it is
+# left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+import a11y_test  # noqa: E402
+
 # Every wait is bounded; a sanitizer build starts slowly.
 PATIENCE = 30.0
 
@@ -161,21 +167,7 @@ def start_session_bus(folder):
     """A session bus of the test's own with no services to start on demand;
     without one, the toolkit's D-Bus library would launch a bus that outlives
     the program."""
-    config = os.path.join(folder, "session.conf")
-    with open(config, "w") as conf:
-        conf.write("""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-""" % folder)
+    config = a11y_test.write_session_bus_config(folder)
     return start_reporting("dbus-daemon", ["dbus-daemon", "--config-file=" + config, "--nofork",
                                            "--print-address={fd}"])
 
