@@ -15,6 +15,8 @@
 // then ends the program. Meant for a private X server without a window
 // manager, where top-level windows are children of the root.
 
+#include "Probe.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -32,36 +34,12 @@
 
 namespace {
 
-double nowMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 [[noreturn]] void usage(const char* why)
 {
     std::fprintf(stderr, "damage-probe: %s\n", why);
     std::fprintf(
         stderr, "usage: damage-probe [--class NAME] [--size WxH] [--quiet MS] [--timeout MS] -- PROGRAM [ARGS...]\n");
     std::exit(2);
-}
-
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-bool classMatches(Display* d, Window w, const std::string& wanted)
-{
-    if (wanted.empty())
-        return true;
-    XClassHint hint {};
-    if (!XGetClassHint(d, w, &hint))
-        return false;
-    const bool match = (hint.res_name && wanted == hint.res_name) || (hint.res_class && wanted == hint.res_class);
-    if (hint.res_name)
-        XFree(hint.res_name);
-    if (hint.res_class)
-        XFree(hint.res_class);
-    return match;
 }
 
 struct DamageSeen {
@@ -115,22 +93,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "damage-probe: the X server has no DAMAGE extension\n");
         return 2;
     }
-    XSetErrorHandler(ignoreErrors);
+    XSetErrorHandler(probe::ignoreErrors);
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
 
-    const double start = nowMs();
-    const pid_t child = fork();
-    if (child < 0) {
-        std::perror("damage-probe: fork");
+    const double start = probe::nowMs();
+    const pid_t child = probe::startProgram("damage-probe", program);
+    if (child < 0)
         return 2;
-    }
-    if (child == 0) {
-        execvp(program[0], program);
-        std::perror("damage-probe: exec");
-        _exit(127);
-    }
 
     // Damage objects of every top-level window created since the start; the
     // window of interest is only known once it is mapped.
@@ -142,7 +113,7 @@ int main(int argc, char** argv)
     bool exited = false;
     const int fd = ConnectionNumber(d);
     while (true) {
-        const double now = nowMs();
+        const double now = probe::nowMs();
         if (now - start > static_cast<double>(timeoutMs))
             break;
         if (target && now - (lastDamage >= 0 ? lastDamage + start : mapped + start) > static_cast<double>(quietMs))
@@ -161,12 +132,12 @@ int main(int argc, char** argv)
         }
         XEvent e;
         XNextEvent(d, &e);
-        const double at = nowMs() - start;
+        const double at = probe::nowMs() - start;
         if (e.type == CreateNotify && e.xcreatewindow.parent == root) {
             watched[e.xcreatewindow.window] = XDamageCreate(d, e.xcreatewindow.window, XDamageReportRawRectangles);
         } else if (e.type == MapNotify && !target && watched.count(e.xmap.window)) {
             XWindowAttributes a {};
-            if (!XGetWindowAttributes(d, e.xmap.window, &a) || !classMatches(d, e.xmap.window, windowClass))
+            if (!XGetWindowAttributes(d, e.xmap.window, &a) || !probe::classMatches(d, e.xmap.window, windowClass))
                 continue;
             if (width && (a.width != width || a.height != height))
                 continue;
@@ -186,10 +157,7 @@ int main(int argc, char** argv)
         }
     }
 
-    if (!exited) {
-        kill(child, SIGTERM);
-        waitpid(child, &status, 0);
-    }
+    probe::endProgram(child, exited);
     const auto& events = seen[target];
     std::printf(
         "mapped_ms=%.2f last_damage_ms=%.2f damage_count=%zu\n", mapped, lastDamage, target ? events.size() : 0);

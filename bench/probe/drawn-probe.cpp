@@ -18,6 +18,8 @@
 // gone so that the next run starts on an empty screen. Exits with 1 when the
 // window never gets drawn within the timeout.
 
+#include "Probe.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -50,13 +52,6 @@ struct Options {
     long learnMs = -1;
     char** program = nullptr;
 };
-
-double nowMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 [[noreturn]] void usage(const char* why)
 {
@@ -107,24 +102,6 @@ Options parse(int argc, char** argv)
     return o;
 }
 
-bool classMatches(Display* d, Window w, const std::string& wanted)
-{
-    if (wanted.empty())
-        return true;
-    XClassHint hint {};
-    if (!XGetClassHint(d, w, &hint))
-        return false;
-    const bool match = (hint.res_name && wanted == hint.res_name) || (hint.res_class && wanted == hint.res_class);
-    if (hint.res_name)
-        XFree(hint.res_name);
-    if (hint.res_class)
-        XFree(hint.res_class);
-    return match;
-}
-
-// Windows come and go while we look; a vanished one must not end the probe.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
 struct Found {
     Window window;
     int x;
@@ -146,7 +123,7 @@ std::optional<Found> findWindow(Display* d, const Options& o, bool anyClassWindo
         XWindowAttributes a {};
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
             continue;
-        if (!classMatches(d, children[i], o.windowClass))
+        if (!probe::classMatches(d, children[i], o.windowClass))
             continue;
         if (!anyClassWindow && o.width && (a.width != o.width || a.height != o.height))
             continue;
@@ -198,7 +175,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "drawn-probe: cannot open the display\n");
         return 2;
     }
-    XSetErrorHandler(ignoreErrors);
+    XSetErrorHandler(probe::ignoreErrors);
     XWindowAttributes rootAttributes {};
     XGetWindowAttributes(d, DefaultRootWindow(d), &rootAttributes);
     // The pointer rests in a corner, where no program shows a tooltip or a
@@ -207,54 +184,44 @@ int main(int argc, char** argv)
     XSync(d, False);
 
     // A window left over from an earlier run would be found at once.
-    for (double until = nowMs() + 5000; findWindow(d, o, true) && nowMs() < until;)
+    for (double until = probe::nowMs() + 5000; findWindow(d, o, true) && probe::nowMs() < until;)
         pause(10000);
 
-    const double start = nowMs();
-    const pid_t child = fork();
-    if (child < 0) {
-        std::perror("drawn-probe: fork");
+    const double start = probe::nowMs();
+    const pid_t child = probe::startProgram("drawn-probe", o.program);
+    if (child < 0)
         return 2;
-    }
-    if (child == 0) {
-        execvp(o.program[0], o.program);
-        std::perror("drawn-probe: exec");
-        _exit(127);
-    }
 
     double mapped = -1, drawn = -1;
     int status = 0;
     bool exited = false;
-    while (nowMs() - start < static_cast<double>(o.timeoutMs)) {
+    while (probe::nowMs() - start < static_cast<double>(o.timeoutMs)) {
         if (waitpid(child, &status, WNOHANG) == child) {
             exited = true;
             break;
         }
         if (const auto w = findWindow(d, o)) {
             if (mapped < 0)
-                mapped = nowMs() - start;
+                mapped = probe::nowMs() - start;
             if (o.learnMs >= 0) {
                 pause(o.learnMs * 1000);
                 for (const Check& c : o.checks)
                     std::printf("%d,%d,%06lX\n", c.x, c.y, pixelAt(d, w->x + c.x, w->y + c.y));
                 std::printf("size=%dx%d\n", w->width, w->height);
-                drawn = nowMs() - start;
+                drawn = probe::nowMs() - start;
                 break;
             }
             if (pixelsMatch(d, *w, o.checks, rootAttributes)) {
-                drawn = nowMs() - start;
+                drawn = probe::nowMs() - start;
                 break;
             }
         }
         pause(o.intervalUs);
     }
 
-    if (!exited) {
-        kill(child, SIGTERM);
-        waitpid(child, &status, 0);
-    }
+    probe::endProgram(child, exited);
     // The X server drops the windows of a closed connection; wait for that.
-    for (double until = nowMs() + 5000; findWindow(d, o, true) && nowMs() < until;)
+    for (double until = probe::nowMs() + 5000; findWindow(d, o, true) && probe::nowMs() < until;)
         pause(5000);
     XCloseDisplay(d);
 
