@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace runtime {
 
@@ -132,6 +133,23 @@ QFont toQFont(const std::optional<windows::Font>& description)
 }
 
 namespace {
+    // A cleared image of `size` that holds the coverage alone, one byte a
+    // pixel, for one fit. Every fit draws into the same buffer, which only
+    // grows to the largest label's: memory touched for the first time is slow
+    // on some machines, and an image of its own for each fit paid for that
+    // every time.
+    QImage scratchImage(QSize size)
+    {
+        static std::vector<uchar> buffer;
+        const qsizetype stride = (size.width() + 3) & ~qsizetype(3);
+        const auto bytes = static_cast<std::size_t>(stride * size.height());
+        if (buffer.size() < bytes)
+            buffer.resize(bytes);
+        QImage image(buffer.data(), size.width(), size.height(), stride, QImage::Format_Alpha8);
+        image.fill(0);
+        return image;
+    }
+
     CaptionLayout fitCaption(const windows::Control& c)
     {
         const QSize box(px(c.width), px(c.height));
@@ -141,8 +159,7 @@ namespace {
         // top left.
         auto inkOf = [&](const QFont& font) {
             constexpr int margin = 64;
-            QImage drawn(box + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
-            drawn.fill(Qt::transparent);
+            QImage drawn = scratchImage(box + QSize(2 * margin, 2 * margin));
             {
                 QPainter p(&drawn);
                 p.setFont(font);
@@ -151,9 +168,9 @@ namespace {
             }
             int left = drawn.width(), top = drawn.height(), right = -1, bottom = -1;
             for (int y = 0, width = drawn.width(); y < drawn.height(); ++y) {
-                const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                const uchar* line = drawn.constScanLine(y);
                 for (int x = 0; x < width; ++x) {
-                    if (qAlpha(line[x]) > 0x40) {
+                    if (line[x] > 0x40) {
                         left = std::min(left, x);
                         right = std::max(right, x);
                         top = std::min(top, y);
