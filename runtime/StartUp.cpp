@@ -17,7 +17,6 @@
 #include <fstream>
 #include <pwd.h>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,25 +92,6 @@ bool sessionBusExists()
     if (!display || !*display)
         return false;
     return displayHasBus(display);
-}
-
-void prefault(const void* data, std::size_t size)
-{
-#ifndef MADV_POPULATE_WRITE
-    constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
-#endif
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    if (size == 0 || page == 0)
-        return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-    // Older kernels refuse the advice, and the pages then come one by one.
-    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    // A hypervisor that shadows the page tables also maps each page on its
-    // first touch; a read of one byte a page has it done.
-    const auto* bytes = static_cast<const volatile unsigned char*>(data);
-    for (std::size_t offset = 0; offset < size; offset += page)
-        (void)bytes[offset];
 }
 
 StartUp::StartUp()

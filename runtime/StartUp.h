@@ -11,7 +11,6 @@
 // X display (when dbus-x11 is installed), which costs start-up time and
 // outlives the program.
 
-#include <cstddef>
 #include <future>
 #include <thread>
 
@@ -58,11 +57,5 @@ private:
 // the environment, the user's bus in XDG_RUNTIME_DIR, or a bus already
 // started for this X display.
 bool sessionBusExists();
-
-// Maps every page of a block of memory the program is about to write, in
-// one call. Each page of a fresh block otherwise costs a fault of its own
-// on first touch, which in a virtual machine takes longer than clearing the
-// page ten times over. Leaves the contents as they are.
-void prefault(const void* data, std::size_t size);
 
 } // namespace runtime
