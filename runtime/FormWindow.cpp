@@ -1,6 +1,7 @@
 #include "runtime/FormWindow.h"
 
 #include "runtime/Look.h"
+#include "runtime/Memory.h"
 #include "runtime/QtRuntime.h"
 #include "windows/ElementButton.h"
 
@@ -18,40 +19,13 @@
 
 #include <xcb/xcb.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
 namespace runtime {
 
 namespace {
-    // Maps every page of a block of memory the program is about to write, in
-    // one call. Each page of a fresh block otherwise costs a fault of its own
-    // on first touch, which in a virtual machine takes longer than clearing the
-    // page ten times over. Leaves the contents as they are.
-    void prefault(const void* data, std::size_t size)
-    {
-#ifndef MADV_POPULATE_WRITE
-        constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
-#endif
-        static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        if (size == 0 || page == 0)
-            return;
-        const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
-        const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-        // Older kernels refuse the advice, and the pages then come one by one.
-        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-        // A hypervisor that shadows the page tables also maps each page on its
-        // first touch; a read of one byte a page has it done.
-        const auto* bytes = static_cast<const volatile unsigned char*>(data);
-        for (std::size_t offset = 0; offset < size; offset += page)
-            (void)bytes[offset];
-    }
-
     QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
     // One-pixel lines are drawn through pixel centres, so that at any whole

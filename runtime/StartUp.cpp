@@ -1,6 +1,7 @@
 #include "runtime/StartUp.h"
 
 #include "runtime/Look.h"
+#include "runtime/Memory.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,6 +24,9 @@
 namespace runtime {
 
 namespace {
+    // About what the main thread allocates until the first window is drawn.
+    constexpr std::size_t heapAhead = 2u << 20;
+
     std::string machineId()
     {
         for (const char* path : { "/var/lib/dbus/machine-id", "/etc/machine-id" }) {
@@ -102,9 +106,14 @@ StartUp::StartUp()
     const bool bus = sessionBusExists();
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    m_worker = std::thread([application = m_application.get_future(), bus]() mutable {
+    // The main thread's heap grows ahead of it, and the worker touches the
+    // new pages while the toolkit starts, so building and painting the first
+    // window do not stop at each one.
+    const MemoryRange heap = growHeapAhead(heapAhead);
+    m_worker = std::thread([application = m_application.get_future(), bus, heap]() mutable {
         // The same configuration Qt would load itself a moment later.
         FcInit();
+        prefault(reinterpret_cast<const void*>(heap.begin), heap.size());
         application.wait();
         if (!QCoreApplication::instance())
             return;

@@ -1,0 +1,29 @@
+#pragma once
+
+// Memory touched for the first time is what a virtual machine is slowest at:
+// each new page costs a fault, and under a hypervisor that shadows the page
+// tables a second trap on its first access. These helpers move that cost
+// ahead of the moment the memory is needed, or onto another thread.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace runtime {
+
+// Maps every page of a block of memory the program is about to write, in one
+// call, and touches each once. Leaves the contents as they are: it only reads.
+void prefault(const void* data, std::size_t size);
+
+struct MemoryRange {
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    [[nodiscard]] std::size_t size() const { return end - begin; }
+};
+
+// Has the allocator's main heap grow now, and from then on keep at least
+// `ahead` bytes free at its top, and returns the part that is new: memory the
+// allocator will hand out next, which no one has touched yet. Empty where
+// the allocator does not draw on the program break (a sanitizer's, say).
+MemoryRange growHeapAhead(std::size_t ahead);
+
+} // namespace runtime
