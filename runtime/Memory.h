@@ -24,6 +24,8 @@ struct MemoryRange {
 // `ahead` bytes free at its top, and returns the part that is new: memory the
 // allocator will hand out next, which no one has touched yet. Empty where
 // the allocator does not draw on the program break (a sanitizer's, say).
+// With glibc this also keeps blocks of 128 KiB and more mapped on their own,
+// the threshold no longer rising with the largest block freed.
 MemoryRange growHeapAhead(std::size_t ahead);
 
 } // namespace runtime
