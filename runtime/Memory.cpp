@@ -1,6 +1,7 @@
 #include "runtime/Memory.h"
 
 #include <cstdlib>
+#include <limits>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ MemoryRange growHeapAhead(std::size_t ahead)
 {
 #ifdef __GLIBC__
     const std::uintptr_t page = pageSize();
-    if (page == 0 || ahead == 0 || ahead > static_cast<std::size_t>(INT32_MAX))
+    if (page == 0 || ahead == 0 || ahead > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
     const std::uintptr_t before = programBreak();
     if (mallopt(M_TOP_PAD, static_cast<int>(ahead)) == 0)

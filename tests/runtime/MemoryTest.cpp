@@ -17,12 +17,6 @@ const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool allocatorUsesBreak = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool allocatorUsesBreak = false;
-#else
-constexpr bool allocatorUsesBreak = true;
-#endif
 #else
 constexpr bool allocatorUsesBreak = true;
 #endif
