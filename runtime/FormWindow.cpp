@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace runtime {
 
@@ -473,17 +475,30 @@ void FormWindow::showLoaded()
 void FormWindow::prepareBackingStore()
 {
     // On X the window's pixels live in a fresh shared-memory segment made at
-    // the first paint. It is made now, as the window is mapped, and its pages
-    // are faulted in, so the first paint finds them there. Other platforms
-    // make their buffers as they paint.
+    // the first paint. It is made now, as the window is mapped. While a thread
+    // of its own faults its pages in, this one fits the labels' captions,
+    // which also makes the font engines and glyphs the paint draws them with:
+    // the first paint finds both ready. Other platforms make their buffers as
+    // they paint.
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     QBackingStore* store = backingStore();
     if (!x11 || !store || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     xcb_flush(x11->connection());
     store->resize(size());
-    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
-        prefault(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
+    std::jthread faulting;
+    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice())) {
+        const uchar* bits = image->constBits();
+        const auto bytes = static_cast<std::size_t>(image->sizeInBytes());
+        try {
+            faulting = std::jthread([bits, bytes] { prefault(bits, bytes); });
+        } catch (const std::system_error&) {
+            prefault(bits, bytes);
+        }
+    }
+    for (const windows::Control& c : description().controls)
+        if (c.kind == windows::Kind::Label)
+            (void)captionLayoutOf(c);
 }
 
 void FormWindow::bringToFront()

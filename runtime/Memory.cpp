@@ -1,9 +1,12 @@
 #include "runtime/Memory.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace runtime {
@@ -14,6 +17,9 @@ namespace {
         static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
         return page;
     }
+
+    // Where glibc maps a block on its own once its threshold no longer moves.
+    constexpr std::size_t mmapThreshold = 128u << 10;
 
     std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
@@ -43,18 +49,45 @@ void prefault(const void* data, std::size_t size)
         (void)bytes[offset];
 }
 
+std::size_t hugePageSizeOnRequest()
+{
+    // "always" or "madvise" is chosen when one of them is in brackets.
+    char mode[128] = {};
+    if (FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+        if (!std::fgets(mode, sizeof mode, file))
+            mode[0] = 0;
+        std::fclose(file);
+    }
+    const std::string_view chosen(mode);
+    if (chosen.find("[always]") == std::string_view::npos && chosen.find("[madvise]") == std::string_view::npos)
+        return 0;
+    unsigned long long size = 0;
+    if (FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
+        if (std::fscanf(file, "%llu", &size) != 1)
+            size = 0;
+        std::fclose(file);
+    }
+    // A power of two above the page size, or none.
+    if (size <= pageSize() || (size & (size - 1)) != 0)
+        return 0;
+    return static_cast<std::size_t>(size);
+}
+
 MemoryRange growHeapAhead(std::size_t ahead)
 {
 #ifdef __GLIBC__
     const std::uintptr_t page = pageSize();
-    if (page == 0 || ahead == 0 || ahead > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    const std::uintptr_t huge = hugePageSizeOnRequest();
+    // Room to start the part on a huge page.
+    const std::size_t reserve = ahead + 2 * huge;
+    if (page == 0 || ahead == 0 || reserve > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
     const std::uintptr_t before = programBreak();
-    if (mallopt(M_TOP_PAD, static_cast<int>(ahead)) == 0)
+    if (mallopt(M_ARENA_MAX, 1) == 0 || mallopt(M_TOP_PAD, static_cast<int>(reserve)) == 0)
         return {};
     // Two blocks each just below the size the allocator would map on its own
     // are served from the heap, and what a fresh heap has left cannot hold
-    // both: the second has the heap grow, now by `ahead` more. Freed again,
+    // both: the second has the heap grow, now by `reserve` more. Freed again,
     // the padding stays with the heap.
     constexpr std::size_t block = 120u << 10;
     void* first = std::malloc(block);
@@ -67,7 +100,29 @@ MemoryRange growHeapAhead(std::size_t ahead)
     const std::uintptr_t begin = (before + page - 1) & ~(page - 1);
     if (after <= begin)
         return {};
-    return { begin, after };
+    if (huge != 0) {
+        const std::uintptr_t hugeBegin = (begin + huge - 1) & ~(huge - 1);
+        const std::uintptr_t hugeEnd = hugeBegin + ((ahead + huge - 1) & ~(huge - 1));
+        if (hugeEnd <= after && madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE) == 0) {
+            // The allocator cuts its next blocks from the bottom of the free
+            // space at the heap's top. One block from there up to the huge
+            // pages, never written and never freed, has them start there.
+            // In glibc a block's memory starts 16 bytes into it, and its size,
+            // 8 bytes more than asked for, is rounded up to 16.
+            const std::uintptr_t top = programBreak() - mallinfo2().keepcost;
+            constexpr std::uintptr_t header = 16;
+            if (top + header + 64 <= hugeBegin && hugeBegin - top <= reserve) {
+                const std::size_t below = hugeBegin - header - top - 8;
+                // Served from the heap, not mapped on its own.
+                if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(below + 1)) == 1) {
+                    escape(std::malloc(below));
+                    mallopt(M_MMAP_THRESHOLD, static_cast<int>(mmapThreshold));
+                }
+            }
+            return { hugeBegin, hugeBegin + ahead };
+        }
+    }
+    return { begin, std::min(after, begin + ahead) };
 #else
     (void)ahead;
     return {};

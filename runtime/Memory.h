@@ -3,7 +3,9 @@
 // Memory touched for the first time is what a virtual machine is slowest at:
 // each new page costs a fault, and under a hypervisor that shadows the page
 // tables a second trap on its first access. These helpers move that cost
-// ahead of the moment the memory is needed, or onto another thread.
+// ahead of the moment the memory is needed, or onto another thread, and where
+// the kernel offers huge pages, pay it once for each 2 MiB instead of for
+// each 4 KiB.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +23,20 @@ struct MemoryRange {
 };
 
 // Has the allocator's main heap grow now, and from then on keep at least
-// `ahead` bytes free at its top, and returns the part that is new: memory the
-// allocator will hand out next, which no one has touched yet. Empty where
-// the allocator does not draw on the program break (a sanitizer's, say).
+// `ahead` bytes free at its top, and returns `ahead` bytes of the part that
+// is new: memory the allocator will hand out next, which no one has touched
+// yet. Where the kernel gives huge pages on request, that part starts on a
+// huge page and is asked for them, and the allocator's next blocks start
+// there (the free space below it is left untouched). Every thread draws on
+// the main heap from then on, so other threads' blocks come from it too.
+// Empty where the allocator does not draw on the program break (a
+// sanitizer's, say).
 // With glibc this also keeps blocks of 128 KiB and more mapped on their own,
 // the threshold no longer rising with the largest block freed.
 MemoryRange growHeapAhead(std::size_t ahead);
+
+// The size of the huge pages the kernel backs memory with when asked
+// (madvise), or 0 when it does not.
+std::size_t hugePageSizeOnRequest();
 
 } // namespace runtime

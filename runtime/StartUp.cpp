@@ -24,8 +24,9 @@
 namespace runtime {
 
 namespace {
-    // About what the main thread allocates until the first window is drawn.
-    constexpr std::size_t heapAhead = 2u << 20;
+    // About what the main thread and the worker allocate until the first
+    // window is drawn.
+    constexpr std::size_t heapAhead = 4u << 20;
 
     std::string machineId()
     {
@@ -106,14 +107,14 @@ StartUp::StartUp()
     const bool bus = sessionBusExists();
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    // The main thread's heap grows ahead of it, and the worker touches the
-    // new pages while the toolkit starts, so building and painting the first
-    // window do not stop at each one.
+    // The heap grows ahead of both threads, and the worker touches the new
+    // pages first, so starting the toolkit and building and painting the
+    // first window do not stop at each one.
     const MemoryRange heap = growHeapAhead(heapAhead);
     m_worker = std::thread([application = m_application.get_future(), bus, heap]() mutable {
+        prefault(reinterpret_cast<const void*>(heap.begin), heap.size());
         // The same configuration Qt would load itself a moment later.
         FcInit();
-        prefault(reinterpret_cast<const void*>(heap.begin), heap.size());
         application.wait();
         if (!QCoreApplication::instance())
             return;

@@ -4,8 +4,8 @@
 // configuration and Qt's list of installed faces, and connecting to the
 // session bus, take as long as building the first window; a worker does them
 // beside it, so the window waits only for what is still left when it first
-// needs a font or the bus. It also faults in the heap the main thread is
-// about to fill (see Memory.h).
+// needs a font or the bus. It first faults in the heap both threads are about
+// to fill (see Memory.h).
 //
 // Also decides, before anything asks for the session bus, whether one is
 // there to be found: with none, libdbus would start a bus of its own for the

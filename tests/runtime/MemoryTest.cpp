@@ -7,8 +7,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -46,7 +51,23 @@ TEST(Prefault, MapsEveryPageOfAnUnalignedBlockAndKeepsItsBytes)
     munmap(mapping, pages * page);
 }
 
-TEST(GrowHeapAhead, LaterAllocationsComeFromTheNewPartWithoutTheHeapGrowingAgain)
+// The span of the program's heap, from /proc/self/maps.
+std::pair<std::uintptr_t, std::uintptr_t> heapSpan()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::uintptr_t low = 0, high = 0;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("[heap]") == std::string::npos)
+            continue;
+        const std::uintptr_t from = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+        const std::uintptr_t to = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+        low = low == 0 ? from : std::min(low, from);
+        high = std::max(high, to);
+    }
+    return { low, high };
+}
+
+TEST(GrowHeapAhead, LaterAllocationsOfEveryThreadComeFromTheHeapWithoutItGrowingAgain)
 {
     constexpr std::size_t ahead = 1u << 20;
     const runtime::MemoryRange fresh = runtime::growHeapAhead(ahead);
@@ -54,27 +75,35 @@ TEST(GrowHeapAhead, LaterAllocationsComeFromTheNewPartWithoutTheHeapGrowingAgain
         EXPECT_EQ(fresh.size(), 0u) << "a sanitizer's allocator does not draw on the program break";
         return;
     }
-    // Less what was left at the heap's top before.
-    ASSERT_GE(fresh.size(), ahead / 2) << "the heap did not grow";
+    ASSERT_EQ(fresh.size(), ahead);
+    const auto breakNow = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    EXPECT_LE(fresh.end, breakNow);
     EXPECT_EQ(fresh.begin % page, 0u);
-    EXPECT_EQ(fresh.end, reinterpret_cast<std::uintptr_t>(sbrk(0)));
-
-    // A quarter of what was grown, in blocks the allocator takes from the
-    // heap: they fit in what is there, so the break stays where it is, and
-    // at least one of them lies in the new part.
-    std::vector<void*> blocks;
-    bool inFresh = false;
-    for (int i = 0; i < 4; ++i) {
-        void* block = std::malloc(ahead / 16);
-        ASSERT_NE(block, nullptr);
-        const auto at = reinterpret_cast<std::uintptr_t>(block);
-        inFresh = inFresh || (at >= fresh.begin && at < fresh.end);
-        blocks.push_back(block);
+    // Where huge pages are given on request, the part starts on one.
+    if (const std::size_t huge = runtime::hugePageSizeOnRequest(); huge != 0) {
+        EXPECT_EQ(fresh.begin % huge, 0u);
     }
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), fresh.end);
-    EXPECT_TRUE(inFresh);
-    for (void* block : blocks)
+
+    // A block too large for the allocator's lists of small free blocks comes
+    // from the new part, and the break stays where it is.
+    void* large = std::malloc(ahead / 16);
+    ASSERT_NE(large, nullptr);
+    const auto at = reinterpret_cast<std::uintptr_t>(large);
+    EXPECT_GE(at, fresh.begin);
+    EXPECT_LT(at, fresh.end);
+    // A thread started now allocates from the same heap, not from memory
+    // mapped for it alone.
+    std::uintptr_t fromThread = 0;
+    std::thread([&fromThread] {
+        void* block = std::malloc(4096);
+        fromThread = reinterpret_cast<std::uintptr_t>(block);
         std::free(block);
+    }).join();
+    const auto [heapLow, heapHigh] = heapSpan();
+    EXPECT_GE(fromThread, heapLow);
+    EXPECT_LT(fromThread, heapHigh);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), breakNow);
+    std::free(large);
 }
 
 } // namespace
