@@ -105,13 +105,26 @@ std::vector<MissingFont> missingFonts()
 {
     // The user-interface family is one of the table's.
     static_assert(std::string_view(substitutes[0].family) == userInterfaceFamily);
+    // One list of the installed families by their own names. (Asking for
+    // each family by name has fontconfig resolve it as an alias first, which
+    // runs its whole configuration once a family.)
+    const QStringList installed = QFontDatabase::families();
+    auto isInstalled = [&installed](const char* family) {
+        const QLatin1StringView name(family);
+        return std::ranges::any_of(installed, [name](const QString& listed) {
+            // Qt names a family that several foundries make "Family [Foundry]".
+            const qsizetype foundry = listed.indexOf(QLatin1StringView(" ["));
+            return QStringView(listed).first(foundry < 0 ? listed.size() : foundry).compare(name, Qt::CaseInsensitive)
+                == 0;
+        });
+    };
     std::vector<MissingFont> missing;
     std::vector<std::string_view> asked;
     for (const Substitute& s : substitutes) {
         if (std::ranges::find(asked, std::string_view(s.family)) != asked.end())
             continue;
         asked.emplace_back(s.family);
-        if (!QFontDatabase::hasFamily(QString::fromLatin1(s.family)))
+        if (!isInstalled(s.family))
             missing.push_back({ s.family, s.package });
     }
     return missing;

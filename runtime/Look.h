@@ -38,7 +38,7 @@ struct MissingFont {
     const char* family;
     const char* package;
 };
-// Asks the font database once for each family of the table.
+// Looks each family of the table up in the font database's list of families.
 [[nodiscard]] std::vector<MissingFont> missingFonts();
 // A description's font, or the default user-interface font when it gives none.
 [[nodiscard]] QFont toQFont(const std::optional<windows::Font>&);
