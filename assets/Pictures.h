@@ -9,8 +9,4 @@ namespace assets {
 // globe of the About box (globe.gif).
 extern const std::span<const unsigned char> arrowCursor, topBand, globe;
 
-// The program's icon as PNG files at 16, 32 and 48 pixels, the same files the
-// package installs into the icon theme, so that every window carries it.
-extern const std::span<const unsigned char> programIcon16, programIcon32, programIcon48;
-
 } // namespace assets

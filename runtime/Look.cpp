@@ -2,12 +2,11 @@
 
 #include "assets/Cursor.h"
 #include "assets/Gif.h"
+#include "assets/Icon.h"
 #include "assets/Pictures.h"
 
-#include <QBuffer>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -243,17 +242,17 @@ const QImage& imageOf(const windows::Picture& picture)
 
 const QIcon& programIcon()
 {
+    // Drawn from the rectangles the installed icon files are made of: no
+    // image file is decoded for it.
     static const QIcon icon = [] {
         QIcon made;
-        for (const auto png : { assets::programIcon16, assets::programIcon32, assets::programIcon48 }) {
-            QByteArray bytes = QByteArray::fromRawData(
-                reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
-            QBuffer buffer(&bytes);
-            // Known to be PNG: no image plugin need be loaded to find out.
-            QImageReader reader(&buffer, "png");
-            reader.setAutoDetectImageFormat(false);
-            if (const QImage image = reader.read(); !image.isNull())
-                made.addPixmap(QPixmap::fromImage(image));
+        for (const int size : assets::iconSizes) {
+            const std::vector<assets::IconColour> pixels = assets::iconPixels(size);
+            static_assert(sizeof(assets::IconColour) == 4);
+            const QImage image(reinterpret_cast<const uchar*>(pixels.data()), size, size, size * 4,
+                QImage::Format_RGBA8888);
+            // A converted copy: the pixels above go with this loop.
+            made.addPixmap(QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
         }
         return made;
     }();

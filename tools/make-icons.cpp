@@ -1,15 +1,15 @@
-// make-icons: draws the Zumo Vellacor application icon and writes it as
-// 16x16, 32x32 and 48x48 PNG files and one SVG file.
+// make-icons: draws the Zumo Vellacor application icon (assets/Icon.h) and
+// writes it as 16x16, 32x32 and 48x48 PNG files and one SVG file.
 //
 // Usage: make-icons OUTPUT-DIR
 // (the checked-in copies live in packaging/icons).
 //
-// The picture is a small desktop window in the classic 16-colour style: a
-// black one-pixel outline, a cyan title bar with a black-and-white close box
-// at its right end, and a white client area. Every size is painted from the
-// same list of filled rectangles, so the PNG files and the SVG file always
-// agree, and nothing in the output depends on the time or the machine, so a
-// second run reproduces the checked-in files byte for byte.
+// Every size is painted from the same list of filled rectangles, so the PNG
+// files and the SVG file always agree, and nothing in the output depends on
+// the time or the machine, so a second run reproduces the checked-in files
+// byte for byte.
+
+#include "assets/Icon.h"
 
 #include <algorithm>
 #include <array>
@@ -23,83 +23,6 @@
 #include <vector>
 
 namespace {
-
-struct Colour {
-    std::uint8_t r, g, b, a;
-};
-
-constexpr Colour blackColour { 0x00, 0x00, 0x00, 0xFF };
-constexpr Colour whiteColour { 0xFF, 0xFF, 0xFF, 0xFF };
-constexpr Colour cyanColour { 0x00, 0xFF, 0xFF, 0xFF };
-
-struct Rect {
-    int x, y, w, h;
-    Colour colour;
-};
-
-// The layout of the icon at a given pixel size, back to front. Each later
-// rectangle paints over the earlier ones, which is how the outline and the
-// separator lines come out exactly one pixel wide at every size.
-std::vector<Rect> layout(int size)
-{
-    // A transparent margin keeps the window from touching the edge of the
-    // icon, as icons of that era did; it grows with the size.
-    const int margin = size / 16;
-    // The window is a little wider than tall, like a real window.
-    const int left = margin;
-    const int right = size - margin; // one past the last column
-    const int top = margin + size / 16;
-    const int bottom = size - margin; // one past the last row
-    // The title bar is about a fifth of the window, never thinner than three
-    // pixels so the close box still reads at 16x16, and always an odd number
-    // of pixels so the cross on the close box has a centre pixel.
-    const int titleHeight = std::max(3, (size * 3) / 16) | 1;
-    const int titleTop = top + 1;
-    const int titleBottom = titleTop + titleHeight; // the separator row
-    // The close box is square: as tall as the title bar plus its two borders.
-    const int boxSize = titleHeight + 2;
-    const int boxLeft = right - boxSize;
-
-    std::vector<Rect> rects;
-    // The outline: the whole window in black, then the inside painted over.
-    rects.push_back({ left, top, right - left, bottom - top, blackColour });
-    rects.push_back({ left + 1, titleTop, right - left - 2, titleHeight, cyanColour });
-    rects.push_back({ left + 1, titleBottom + 1, right - left - 2, bottom - titleBottom - 2, whiteColour });
-    // The close box shares its outline with the window's right edge, the top
-    // edge and the separator, so only its left border and its white face
-    // need painting.
-    rects.push_back({ boxLeft, titleTop, 1, titleHeight, blackColour });
-    rects.push_back({ boxLeft + 1, titleTop, boxSize - 2, titleHeight, whiteColour });
-    // A black cross on the face marks it as the close button. It shrinks
-    // with the face, down to a single black dot at 16x16, which still reads
-    // as a black-and-white box at that size. The cross is drawn pixel by
-    // pixel so that its strokes stay exactly one pixel wide.
-    const int face = boxSize - 2;
-    const int inset = std::max(1, face / 4);
-    const int cross = face - 2 * inset;
-    for (int i = 0; i < cross; ++i) {
-        const int x = boxLeft + 1 + inset;
-        const int y = titleTop + inset + i;
-        rects.push_back({ x + i, y, 1, 1, blackColour });
-        if (cross - 1 - i != i) {
-            rects.push_back({ x + cross - 1 - i, y, 1, 1, blackColour });
-        }
-    }
-    return rects;
-}
-
-std::vector<Colour> paint(int size)
-{
-    std::vector<Colour> pixels(static_cast<std::size_t>(size) * size, Colour { 0, 0, 0, 0 });
-    for (const Rect& r : layout(size)) {
-        for (int y = r.y; y < r.y + r.h; ++y) {
-            for (int x = r.x; x < r.x + r.w; ++x) {
-                pixels[static_cast<std::size_t>(y) * size + x] = r.colour;
-            }
-        }
-    }
-    return pixels;
-}
 
 // PNG encoding: the bare minimum a PNG reader needs. The image data is kept
 // in zlib "stored" (uncompressed) blocks: at these sizes that costs a few
@@ -175,7 +98,7 @@ std::string zlibStored(std::string_view raw)
     return out;
 }
 
-std::string encodePng(int size, const std::vector<Colour>& pixels)
+std::string encodePng(int size, const std::vector<assets::IconColour>& pixels)
 {
     std::string out { "\x89PNG\r\n\x1a\n", 8 };
 
@@ -190,7 +113,7 @@ std::string encodePng(int size, const std::vector<Colour>& pixels)
     for (int y = 0; y < size; ++y) {
         raw.push_back(0); // filter type None for every row
         for (int x = 0; x < size; ++x) {
-            const Colour& c = pixels[static_cast<std::size_t>(y) * size + x];
+            const assets::IconColour& c = pixels[static_cast<std::size_t>(y) * size + x];
             raw.push_back(static_cast<char>(c.r));
             raw.push_back(static_cast<char>(c.g));
             raw.push_back(static_cast<char>(c.b));
@@ -202,7 +125,7 @@ std::string encodePng(int size, const std::vector<Colour>& pixels)
     return out;
 }
 
-std::string hex(const Colour& c)
+std::string hex(const assets::IconColour& c)
 {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
@@ -221,7 +144,7 @@ std::string encodeSvg()
         + std::to_string(iconSize) + "\" viewBox=\"0 0 " + std::to_string(iconSize) + " " + std::to_string(iconSize)
         + "\" shape-rendering=\"crispEdges\">\n";
     out += "  <title>Zumo Vellacor</title>\n";
-    for (const Rect& r : layout(iconSize)) {
+    for (const assets::IconRect& r : assets::iconLayout(iconSize)) {
         out += "  <rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) + "\" width=\""
             + std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.colour) + "\"/>\n";
     }
@@ -255,9 +178,9 @@ int main(int argc, char** argv)
     const std::string name = "zumo-vellacor";
 
     bool ok = true;
-    for (int size : { 16, 32, 48 }) {
+    for (const int size : assets::iconSizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
-        ok = writeFile(dir / folder / (name + ".png"), encodePng(size, paint(size))) && ok;
+        ok = writeFile(dir / folder / (name + ".png"), encodePng(size, assets::iconPixels(size))) && ok;
     }
     ok = writeFile(dir / "scalable" / (name + ".svg"), encodeSvg()) && ok;
     return ok ? 0 : 1;
