@@ -249,8 +249,8 @@ const QIcon& programIcon()
         for (const int size : assets::iconSizes) {
             const std::vector<assets::IconColour> pixels = assets::iconPixels(size);
             static_assert(sizeof(assets::IconColour) == 4);
-            const QImage image(reinterpret_cast<const uchar*>(pixels.data()), size, size, size * 4,
-                QImage::Format_RGBA8888);
+            const QImage image(
+                reinterpret_cast<const uchar*>(pixels.data()), size, size, size * 4, QImage::Format_RGBA8888);
             // A converted copy: the pixels above go with this loop.
             made.addPixmap(QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
         }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <limits>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace runtime {

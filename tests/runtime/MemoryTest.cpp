@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <utility>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
-#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
