@@ -402,10 +402,21 @@ def main_window(session, client, replacing=None):
     wid, geometry = the_only(wait_for("a main window %dx%d" % client, found), "main")
     menu = geometry[3] - client[1]
     expect(0 < menu < 60, "a menu bar of %d pixels" % menu)
-    # A window is mapped before it is drawn; a user looks once its menu
-    # bar shows its captions.
-    wait_for("the main window to be drawn", lambda: len(menu_words(session, geometry, menu)) >= 2)
-    return wid, geometry, menu
+    # A window is mapped before it is drawn, and under a window manager
+    # placed once more when its frame is known, which can come after its
+    # first paint: a user looks once its menu bar shows its captions, where
+    # it stays.
+    seen = [geometry]
+
+    def drawn_in_place():
+        now = session.windows().get(wid)
+        if now != seen[0]:
+            seen[0] = now
+            return False
+        return now is not None and len(menu_words(session, now, menu)) >= 2
+
+    wait_for("the main window to be drawn where it stays", drawn_in_place)
+    return wid, seen[0], menu
 
 
 def client_top(screen, geometry, colours):
