@@ -15,7 +15,6 @@ namespace assets {
 
 struct IconColour {
     std::uint8_t r, g, b, a;
-    friend constexpr bool operator==(const IconColour&, const IconColour&) = default;
 };
 
 struct IconRect {

@@ -89,7 +89,7 @@ MemoryRange growHeapAhead(std::size_t ahead)
     // are served from the heap, and what a fresh heap has left cannot hold
     // both: the second has the heap grow, now by `reserve` more. Freed again,
     // the padding stays with the heap.
-    constexpr std::size_t block = 120u << 10;
+    constexpr std::size_t block = mmapThreshold - (8u << 10);
     void* first = std::malloc(block);
     void* second = std::malloc(block);
     escape(first);
