@@ -474,12 +474,12 @@ void FormWindow::showLoaded()
 
 void FormWindow::prepareBackingStore()
 {
-    // On X the window's pixels live in a fresh shared-memory segment made at
-    // the first paint. It is made now, as the window is mapped. While a thread
-    // of its own faults its pages in, this one fits the labels' captions,
-    // which also makes the font engines and glyphs the paint draws them with:
-    // the first paint finds both ready. Other platforms make their buffers as
-    // they paint.
+    // On X the window's pixels live in a fresh image made at the first paint.
+    // It is made now, as the window is mapped. While a thread of its own
+    // faults its pages in, this one fits the labels' captions, which also
+    // makes the font engines and glyphs the paint draws them with: the first
+    // paint finds both ready. Other platforms make their buffers as they
+    // paint.
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     QBackingStore* store = backingStore();
     if (!x11 || !store || QGuiApplication::platformName() != QLatin1String("xcb"))
