@@ -129,4 +129,11 @@ MemoryRange growHeapAhead(std::size_t ahead)
 #endif
 }
 
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace runtime

@@ -35,6 +35,11 @@ struct MemoryRange {
 // the threshold no longer rising with the largest block freed.
 MemoryRange growHeapAhead(std::size_t ahead);
 
+// Hands the pages of memory the program has freed back to the system: what
+// is free at the heap's top, and whole pages inside free blocks below it.
+// The blocks themselves stay with the allocator.
+void releaseFreedMemory();
+
 // The size of the huge pages the kernel backs memory with when asked
 // (madvise), or 0 when it does not.
 std::size_t hugePageSizeOnRequest();

@@ -2,6 +2,7 @@
 
 #include "runtime/FormWindow.h"
 #include "runtime/Look.h"
+#include "runtime/Memory.h"
 #include "runtime/StartUp.h"
 
 #include <QApplication>
@@ -172,6 +173,12 @@ void QtRuntime::destroyLive(Instance& instance)
     // click that unloads a window is one of its own widgets' events, still on
     // the stack, and Qt must not delete a widget inside its own event.
     window->deleteLater();
+    // A window's pixels take about 2 MiB; freed, they would stay with the
+    // heap, resident, until something else needed the room. They are freed
+    // after the window says it is destroyed, so they are handed back once
+    // its deletion is over.
+    QObject::connect(
+        window, &QObject::destroyed, qApp, [] { releaseFreedMemory(); }, Qt::QueuedConnection);
     std::erase_if(m_unloaded, [](const QPointer<FormWindow>& w) { return w.isNull(); });
     m_unloaded.emplace_back(window);
 }

@@ -187,9 +187,11 @@ int run(Subject& subject, int argc, char** argv)
     for (std::size_t i = 0; i < switching.timesMs.size(); ++i)
         std::printf("%s%.3f", i ? "," : "", switching.timesMs[i]);
     std::printf("\n");
-    // Windows closed by the last switch are deleted by now; let the allocator
-    // settle before the resident set is read.
+    // Windows closed by the last switch are deleted by now, and what follows
+    // a deletion has run; let the allocator settle before the resident set is
+    // read.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     const Memory end = memory();
     printMemory("end", end);
     for (const auto& [done, m] : switching.trace)
