@@ -7,8 +7,13 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +263,103 @@ const QIcon& programIcon()
     }();
     return icon;
 }
+
+namespace {
+    // A style's icon that the style makes the first time the icon is drawn,
+    // measured or asked about. Each call goes to the made icon as the icon
+    // itself would have taken it.
+    class DeferredIcon final : public QIconEngine {
+    public:
+        DeferredIcon(const QStyle& style, QStyle::StandardPixmap which, Qt::LayoutDirection direction,
+            const QWidget* widget)
+            : m_style(&style)
+            , m_which(which)
+            , m_direction(direction)
+            , m_widget(widget)
+        {
+        }
+
+        void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+        {
+            // As the style's own icon, a set of pixmaps, paints: the pixmap
+            // for the rectangle at the device's pixel ratio, drawn into it.
+            // (The icon's own paint would centre its pixmap again.)
+            const QPaintDevice* device = painter->device();
+            const qreal ratio = device ? device->devicePixelRatio() : qGuiApp->devicePixelRatio();
+            painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+        }
+
+        QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+        {
+            return made().pixmap(size, 1.0, mode, state);
+        }
+
+        QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+        {
+            // The icon multiplies the size it is given by the scale.
+            if (!(scale > 1.0))
+                return pixmap(size, mode, state);
+            return made().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
+        }
+
+        QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+        {
+            // The icon's own answer scales by the application's pixel ratio;
+            // the pixmap for a size has the size asked for here.
+            return pixmap(size, mode, state).size();
+        }
+
+        QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+        {
+            return made().availableSizes(mode, state);
+        }
+
+        QString iconName() override { return made().name(); }
+        bool isNull() override { return made().isNull(); }
+        QIconEngine* clone() const override { return new DeferredIcon(*this); }
+
+    private:
+        const QIcon& made()
+        {
+            if (!m_made) {
+                m_made = true;
+                QStyleOption option;
+                option.direction = m_direction;
+                if (m_style)
+                    m_icon = m_style->standardIcon(m_which, &option, m_widget);
+            }
+            return m_icon;
+        }
+
+        QPointer<const QStyle> m_style;
+        QStyle::StandardPixmap m_which;
+        Qt::LayoutDirection m_direction;
+        QPointer<const QWidget> m_widget;
+        bool m_made = false;
+        QIcon m_icon;
+    };
+
+    class WindowStyle final : public QProxyStyle {
+    public:
+        WindowStyle()
+            : QProxyStyle(QStringLiteral("Fusion"))
+        {
+        }
+
+        QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+        {
+            // Every menu bar asks for its overflow arrow as it is made, and
+            // the arrow is three image files to read; it is shown only when
+            // the items do not fit.
+            if (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton)
+                return QProxyStyle::standardIcon(which, option, widget);
+            const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+            return QIcon(new DeferredIcon(*baseStyle(), which, direction, widget));
+        }
+    };
+}
+
+QStyle* makeWindowStyle() { return new WindowStyle; }
 
 std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePixelRatio)
 {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QRect>
+#include <QStyle>
 
 #include <optional>
 #include <vector>
@@ -60,6 +61,12 @@ struct CaptionLayout {
 [[nodiscard]] const QImage& imageOf(const windows::Picture&);
 // The program's icon, in each size it is drawn in, for every window.
 [[nodiscard]] const QIcon& programIcon();
+
+// The windows' style: Fusion, whose arrows for a menu bar or tool bar too
+// narrow for its items are read from their image files the first time one is
+// drawn or measured, not as each menu bar is made. The caller owns it (the
+// application, once set).
+[[nodiscard]] QStyle* makeWindowStyle();
 
 // A cursor file as a cursor. The platform cannot invert the screen under a
 // cursor, so inverting pixels show white, as the arrow's inside looks over

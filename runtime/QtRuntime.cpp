@@ -574,7 +574,7 @@ Application::Application(const char* programName)
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(makeWindowStyle());
     // The descriptions place every control for text read left to right.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // Message boxes carry the program's icon as its windows do, and every

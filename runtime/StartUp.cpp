@@ -4,10 +4,8 @@
 #include "runtime/Memory.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QFontDatabase>
-#include <QImageReader>
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -133,11 +131,6 @@ StartUp::StartUp()
                 stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family, font.package);
         if (bus)
             (void)QDBusConnection::sessionBus().isConnected();
-        // Qt guesses the format of a style's icon by asking every image
-        // plugin, and a menu bar reads one; the plugins are loaded here.
-        QBuffer nothing;
-        nothing.open(QIODevice::ReadOnly);
-        (void)QImageReader::imageFormat(&nothing);
     });
 }
 

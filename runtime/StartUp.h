@@ -45,7 +45,7 @@ public:
     };
 
     // Once the QApplication exists: the worker goes on to Qt's font list,
-    // the session bus and the image plugins.
+    // and the session bus.
     [[nodiscard]] Helping withApplication();
 
 private:

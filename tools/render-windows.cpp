@@ -5,6 +5,7 @@
 
 #include "app/Project.h"
 #include "runtime/FormWindow.h"
+#include "runtime/Look.h"
 #include "runtime/QtRuntime.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ int renderWindows(int& argc, char** argv, std::span<const windows::WindowClass* 
     if (scale != 1.0)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     QApplication application(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(runtime::makeWindowStyle());
     QDir().mkpath(QString::fromStdString(directory));
 
     runtime::QtRuntime runtime(table);

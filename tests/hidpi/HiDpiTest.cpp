@@ -7,6 +7,7 @@
 
 #include "app/Project.h"
 #include "runtime/FormWindow.h"
+#include "runtime/Look.h"
 #include "runtime/QtRuntime.h"
 
 #include <QApplication>
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         qputenv("QT_SCALE_FACTOR", "2");
     QApplication application(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(runtime::makeWindowStyle());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,8 @@
 
 #include "Monkey.h"
 
+#include "runtime/Look.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     // As the program itself runs.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(runtime::makeWindowStyle());
     qInstallMessageHandler(quietPlatformNotices);
     installCrashReport();
     return RUN_ALL_TESTS();

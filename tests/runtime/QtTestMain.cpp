@@ -1,6 +1,8 @@
 // The entry point of the widget tests: one QApplication for the whole
 // executable, created after GoogleTest has taken its own arguments.
 
+#include "runtime/Look.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -14,8 +16,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    // The program runs with the Fusion style (runtime::run); the tests look at
+    // The program runs with its own style (runtime::run); the tests look at
     // the same widgets.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(runtime::makeWindowStyle());
     return RUN_ALL_TESTS();
 }
