@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -183,17 +184,25 @@ namespace {
                 p.setPen(Qt::black);
                 p.drawText(QRect(QPoint(margin, margin), box), captionFlags | Qt::TextDontClip, caption);
             }
+            auto inked = [](uchar coverage) { return coverage > 0x40; };
             int left = drawn.width(), top = drawn.height(), right = -1, bottom = -1;
             for (int y = 0, width = drawn.width(); y < drawn.height(); ++y) {
                 const uchar* line = drawn.constScanLine(y);
-                for (int x = 0; x < width; ++x) {
-                    if (line[x] > 0x40) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = y;
-                    }
-                }
+                // Most lines hold no ink: a line's highest coverage is found
+                // first (a loop the compiler makes vector code), and only a
+                // line with ink is searched from both ends.
+                uchar highest = 0;
+                for (int x = 0; x < width; ++x)
+                    highest = std::max(highest, line[x]);
+                if (!inked(highest))
+                    continue;
+                const uchar* first = std::find_if(line, line + width, inked);
+                const uchar* last = std::find_if(std::make_reverse_iterator(line + width),
+                    std::make_reverse_iterator(first), inked).base() - 1;
+                left = std::min(left, static_cast<int>(first - line));
+                right = std::max(right, static_cast<int>(last - line));
+                top = std::min(top, y);
+                bottom = y;
             }
             return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)).translated(-margin, -margin);
         };
