@@ -292,7 +292,12 @@ class Bench:
         # One unrecorded round first: caches on disk and in the kernel are
         # then as warm for every program as for the others.
         for round_number in range(rounds + (0 if self.args.smoke else 1)):
-            for name, window_class, size, checks, program, own_env in subjects:
+            # Each round starts one program further on, so that every program
+            # follows every other equally often: a start can be slowed by what
+            # the one before it left behind (the kernel freeing its memory, the
+            # server its resources).
+            turn = round_number % len(subjects)
+            for name, window_class, size, checks, program, own_env in subjects[turn:] + subjects[:turn]:
                 command = self.probe_command(window_class, size, checks, program)
                 self.commands[f"startup-{condition}-{name}"] = command
                 done = self.run(command, timeout=60, extra_env={**extra, **own_env})
@@ -699,8 +704,9 @@ def write_report(b, path, started):
     add("millisecond: it finds the program's viewable top-level window by WM_CLASS and size (the time")
     add("it is first seen is *mapped*) and reads single pixels of the screen with XGetImage until all")
     add("of the window's check pixels show their final colours (*drawn*). Time is from just before fork.")
-    add("Programs run in turn (ours, GPeriodic, floor, ours, ...) after one unrecorded warm-up round,")
-    add("in three conditions:")
+    add("Programs run in turn after one unrecorded warm-up round, each round starting one program")
+    add("further on (ours, GPeriodic, floor; GPeriodic, floor, ours; ...), so that each follows each")
+    add("other equally often, in three conditions:")
     add("")
     add("- **bare**: the X server alone, no session bus. With dbus-x11 installed, libdbus starts a bus")
     add("  for the display when a program asks for the session bus; such a bus outlives the program, so")
@@ -905,7 +911,7 @@ def main():
                         help="the private X display, e.g. :91 (default: $DISPLAY)")
     parser.add_argument("--out", required=True, help="where to write the report")
     parser.add_argument("--callgrind-dir", default=None, help="where to keep the callgrind files")
-    parser.add_argument("--runs", type=int, default=20, help="start-up runs of each program")
+    parser.add_argument("--runs", type=int, default=40, help="start-up runs of each program")
     parser.add_argument("--switches", type=int, default=200, help="timed switches")
     parser.add_argument("--long-switches", type=int, default=1000, help="switches of the memory run")
     parser.add_argument("--callgrind-switches", type=int, default=22,
