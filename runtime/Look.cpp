@@ -197,8 +197,9 @@ namespace {
                 if (!inked(highest))
                     continue;
                 const uchar* first = std::find_if(line, line + width, inked);
-                const uchar* last = std::find_if(std::make_reverse_iterator(line + width),
-                    std::make_reverse_iterator(first), inked).base() - 1;
+                // `first` has ink, so the search from the end stops at it at the latest.
+                const auto fromEnd = std::make_reverse_iterator(line + width);
+                const uchar* last = &*std::find_if(fromEnd, std::make_reverse_iterator(first), inked);
                 left = std::min(left, static_cast<int>(first - line));
                 right = std::max(right, static_cast<int>(last - line));
                 top = std::min(top, y);
@@ -279,8 +280,8 @@ namespace {
     // itself would have taken it.
     class DeferredIcon final : public QIconEngine {
     public:
-        DeferredIcon(const QStyle& style, QStyle::StandardPixmap which, Qt::LayoutDirection direction,
-            const QWidget* widget)
+        DeferredIcon(
+            const QStyle& style, QStyle::StandardPixmap which, Qt::LayoutDirection direction, const QWidget* widget)
             : m_style(&style)
             , m_which(which)
             , m_direction(direction)
