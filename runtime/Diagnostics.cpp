@@ -1,0 +1,98 @@
+#include "runtime/Diagnostics.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+namespace runtime {
+
+namespace {
+    constexpr std::string_view prefix = "zumo-vellacor: ";
+
+    std::string counted(std::uint64_t n, std::string_view one, std::string_view many)
+    {
+        return std::to_string(n) + std::string(n == 1 ? one : many);
+    }
+
+    std::string repeatedLine(std::uint64_t repeats)
+    {
+        return std::string(prefix) + "the line above was repeated " + counted(repeats, " more time", " more times");
+    }
+}
+
+bool DiagnosticChannel::writeNow(std::string_view line)
+{
+    // A pipe takes up to PIPE_BUF bytes in one piece once poll says it has
+    // room; a terminal or a file always has room.
+    std::string text(line.substr(0, PIPE_BUF - 1));
+    text.push_back('\n');
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        pollfd ready { .fd = m_fd, .events = POLLOUT, .revents = 0 };
+        const int polled = ::poll(&ready, 1, 0);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        // No room, or nobody reading at all (a write would raise SIGPIPE).
+        if (polled != 1 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) || !(ready.revents & POLLOUT))
+            return false;
+        const ssize_t written = ::write(m_fd, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void DiagnosticChannel::say(std::string_view line)
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_last.empty() && line == m_last) {
+        ++m_repeats;
+        return;
+    }
+    if (m_repeats > 0) {
+        if (!writeNow(repeatedLine(m_repeats)))
+            ++m_dropped;
+        m_repeats = 0;
+    }
+    if (m_dropped > 0
+        && writeNow(
+            std::string(prefix) + counted(m_dropped, " line", " lines") + " of diagnostics could not be written"))
+        m_dropped = 0;
+    if (!writeNow(line))
+        ++m_dropped;
+    m_last.assign(line);
+}
+
+void DiagnosticChannel::flushRepeats()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_repeats == 0)
+        return;
+    if (!writeNow(repeatedLine(m_repeats)))
+        ++m_dropped;
+    m_repeats = 0;
+    m_last.clear();
+}
+
+std::uint64_t DiagnosticChannel::dropped() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_dropped;
+}
+
+DiagnosticChannel& standardError()
+{
+    // Never destroyed: the toolkit may still speak while static objects go.
+    static auto* const channel = new DiagnosticChannel(STDERR_FILENO);
+    return *channel;
+}
+
+void sayOnStandardError(std::string_view text) { standardError().say(std::string(prefix) + std::string(text)); }
+
+} // namespace runtime

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the program and the toolkit say on standard error. A line goes out
+// only when the descriptor can take it at once, so a reader that stopped
+// reading costs lines, never the program's progress; a line said again right
+// after itself is counted instead of repeated.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+class DiagnosticChannel {
+public:
+    explicit DiagnosticChannel(int fd)
+        : m_fd(fd)
+    {
+    }
+    DiagnosticChannel(const DiagnosticChannel&) = delete;
+    DiagnosticChannel& operator=(const DiagnosticChannel&) = delete;
+
+    // One line, without its newline; longer than a pipe takes at once, it is
+    // cut. Safe from any thread, not from a signal handler.
+    void say(std::string_view line);
+    // Says how often the last line was repeated, if it was.
+    void flushRepeats();
+
+    // Lines that could not be written, since the last time that was said.
+    [[nodiscard]] std::uint64_t dropped() const;
+
+private:
+    bool writeNow(std::string_view line);
+
+    int m_fd;
+    mutable std::mutex m_lock;
+    std::string m_last;
+    std::uint64_t m_repeats = 0;
+    std::uint64_t m_dropped = 0;
+};
+
+// The channel to the process's standard error.
+DiagnosticChannel& standardError();
+
+// The program's own messages: "zumo-vellacor: " and the text.
+void sayOnStandardError(std::string_view text);
+
+} // namespace runtime
