@@ -1,5 +1,7 @@
 #include "runtime/QtRuntime.h"
 
+#include "runtime/Diagnostics.h"
+#include "runtime/DisplaySettings.h"
 #include "runtime/FormWindow.h"
 #include "runtime/Look.h"
 #include "runtime/Memory.h"
@@ -56,7 +58,7 @@ QtRuntime::~QtRuntime()
     for (const QPointer<FormWindow>& window : m_unloaded)
         delete window.data();
     for (const std::string& problem : referenceProblems())
-        std::fprintf(stderr, "zumo-vellacor: %s\n", problem.c_str());
+        sayOnStandardError(problem);
 }
 
 QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id)
@@ -149,7 +151,7 @@ void QtRuntime::reportUnhandled(const std::string& message)
     // No handler runs from here on, not even while the message is shown.
     m_ended = true;
     m_exitCode = 1;
-    std::fprintf(stderr, "zumo-vellacor: %s\n", message.c_str());
+    sayOnStandardError(message);
     if (m_reportError)
         m_reportError(message);
     else if (showsWindows())
@@ -413,18 +415,23 @@ namespace {
         return "cannot start the windowing platform \"" + platform + "\"";
     }
 
+    // The toolkit's messages, as the toolkit formats them, through the same
+    // channel as the program's own.
+    void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        standardError().say(qFormatLogMessage(type, context, text).toStdString());
+    }
+
     void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         std::unique_lock lock(heldMessagesLock);
         if (!heldMessages) {
-            // The start is over; the usual handler is back.
             lock.unlock();
-            qt_message_output(type, context, text);
+            toStandardError(type, context, text);
             return;
         }
         if (type == QtFatalMsg) {
-            std::fprintf(stderr, "zumo-vellacor: %s\n", whyNoDisplay(*heldMessages).c_str());
-            std::fflush(stderr);
+            sayOnStandardError(whyNoDisplay(*heldMessages));
             // Nothing was shown and nothing needs saving; the half-made
             // application is left to the system.
             std::_Exit(1);
@@ -438,40 +445,46 @@ namespace {
         PlatformStart()
         {
             heldMessages = &m_held;
-            m_previous = qInstallMessageHandler(holdMessage);
+            qInstallMessageHandler(holdMessage);
         }
         ~PlatformStart() { started(); }
         PlatformStart(const PlatformStart&) = delete;
         PlatformStart& operator=(const PlatformStart&) = delete;
 
-        // The platform runs: what was held back is said after all.
+        // The platform runs: what was held back is said after all, and the
+        // toolkit's messages go straight to standard error from now on.
         void started()
         {
             {
                 const std::lock_guard lock(heldMessagesLock);
                 if (!heldMessages)
                     return;
-                qInstallMessageHandler(m_previous);
+                qInstallMessageHandler(toStandardError);
                 heldMessages = nullptr;
             }
             const auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
             for (const HeldMessage& m : m_held)
-                qt_message_output(
+                toStandardError(
                     m.type, QMessageLogContext(orNull(m.file), m.line, orNull(m.function), orNull(m.category)), m.text);
             m_held.clear();
         }
 
     private:
         std::vector<HeldMessage> m_held;
-        QtMessageHandler m_previous = nullptr;
     };
 
     // SIGTERM, SIGINT and SIGHUP end the program the way End does. Their
     // handler may do next to nothing, so it writes the signal's number into a
-    // pipe that the event loop watches.
+    // pipe that the event loop watches. A main thread that is busy elsewhere
+    // (inside a long toolkit call, say) never reads the pipe: a program not
+    // gone by the end of the grace period is ended from the handler of an
+    // alarm, which any thread runs.
     constexpr int endingSignals[] = { SIGTERM, SIGINT, SIGHUP };
+    constexpr unsigned graceSeconds = 2;
     int signalPipeInput = -1;
     volatile std::sig_atomic_t signalCaught = 0;
+
+    void onOverdue(int) { ::_exit(128 + signalCaught); }
 
     void onEndingSignal(int signal)
     {
@@ -486,6 +499,11 @@ namespace {
         }
         signalCaught = signal;
         const int savedErrno = errno;
+        struct sigaction overdue { };
+        overdue.sa_handler = onOverdue;
+        sigemptyset(&overdue.sa_mask);
+        ::sigaction(SIGALRM, &overdue, nullptr);
+        ::alarm(graceSeconds);
         const auto number = static_cast<unsigned char>(signal);
         [[maybe_unused]] const ssize_t written = ::write(signalPipeInput, &number, 1);
         errno = savedErrno;
@@ -589,11 +607,20 @@ Application::~Application() = default;
 
 int run(const char* programName, std::span<const windows::WindowClass* const> table)
 {
-    const Application application(programName);
-    QtRuntime runtime(table);
-    const SignalWatch watch(runtime);
-    runtime.start();
-    return runtime.exec();
+    if (const auto refused = refusedDisplaySetting(std::getenv)) {
+        sayOnStandardError(*refused);
+        return 2;
+    }
+    int status = 0;
+    {
+        const Application application(programName);
+        QtRuntime runtime(table);
+        const SignalWatch watch(runtime);
+        runtime.start();
+        status = runtime.exec();
+    }
+    standardError().flushRepeats();
+    return status;
 }
 
 } // namespace runtime

@@ -1,5 +1,6 @@
 #include "runtime/StartUp.h"
 
+#include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
 #include "runtime/Memory.h"
 
@@ -127,8 +128,8 @@ StartUp::StartUp()
         // Without these faces Thai shows as boxes and captions are cut; the
         // windows still open.
         for (const MissingFont& font : missingFonts())
-            std::fprintf(
-                stderr, "zumo-vellacor: font \"%s\" is not installed (Debian package %s)\n", font.family, font.package);
+            sayOnStandardError(
+                std::string("font \"") + font.family + "\" is not installed (Debian package " + font.package + ")");
         if (bus)
             (void)QDBusConnection::sessionBus().isConnected();
     });
