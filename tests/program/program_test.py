@@ -10,7 +10,11 @@ Usage: program_test.py PROGRAM VERSION_TEXT GROUP, where GROUP is one of
   arguments  --help, --version and arguments the program refuses;
   signals    SIGTERM, SIGINT and SIGHUP sent to the running program;
   fonts      the program started with a private font configuration that
-             lacks some of the faces the windows are drawn with.
+             lacks some of the faces the windows are drawn with;
+  settings   scaling settings in the environment the windows cannot be
+             drawn with, and sane ones;
+  busy       signals while the main thread is held up inside the toolkit,
+             and standard error a pipe that nobody reads.
 
 Rows that need a display get an X server and a session bus of their own
 (Xvfb with -displayfd, so tests running side by side never share one). A row with a
@@ -19,6 +23,7 @@ order; any other row must end by itself, which it would not do once a window
 had opened.
 """
 
+import fcntl
 import os
 import resource
 import select
@@ -70,6 +75,17 @@ class Row:
     stderr: list = field(default_factory=list)
     # Exact text, or a function that returns a list of problems.
     stdout: object = ""
+    # Done once a window shows, before the signals: a function of (session,
+    # program's pid) that returns a list of problems.
+    before_signals: object = None
+    # Seconds within which the program must end after the last signal.
+    ends_within: float = PATIENCE
+    # Standard error goes to a pipe that nobody reads.
+    stderr_unread: bool = False
+
+
+def scale_refusal(variable, value, what, largest):
+    return 'zumo-vellacor: %s is "%s": %s is a number above 0 and at most %s' % (variable, value, what, largest)
 
 
 def usage_problems(out):
@@ -81,6 +97,94 @@ def usage_problems(out):
         if needed not in out:
             problems.append("the usage does not mention %r" % needed)
     return problems
+
+
+# An X client that takes the clipboard and never answers a request for it:
+# a clipboard manager that hangs. It says "owner" once it holds the
+# clipboard and "asked" for each request it leaves unanswered.
+SILENT_OWNER = r"""
+import ctypes, ctypes.util
+x = ctypes.CDLL(ctypes.util.find_library("X11"))
+p, ul = ctypes.c_void_p, ctypes.c_ulong
+x.XOpenDisplay.restype = p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.argtypes = [p]
+x.XDefaultRootWindow.restype = ul
+x.XCreateSimpleWindow.argtypes = [p, ul, ctypes.c_int, ctypes.c_int] + [ctypes.c_uint] * 3 + [ul, ul]
+x.XCreateSimpleWindow.restype = ul
+x.XInternAtom.argtypes = [p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ul
+x.XSetSelectionOwner.argtypes = [p, ul, ul, ul]
+x.XGetSelectionOwner.argtypes = [p, ul]
+x.XGetSelectionOwner.restype = ul
+x.XNextEvent.argtypes = [p, p]
+display = x.XOpenDisplay(None)
+window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
+clipboard = x.XInternAtom(display, b"CLIPBOARD", 0)
+x.XSetSelectionOwner(display, clipboard, window, 0)
+print("owner" if x.XGetSelectionOwner(display, clipboard) == window else "refused", flush=True)
+event = ctypes.create_string_buffer(192)
+while True:
+    x.XNextEvent(display, event)
+    if ctypes.c_int.from_buffer(event).value == 30:  # SelectionRequest
+        print("asked", flush=True)
+"""
+
+# Form1's Name box and Thai button, from the client area's top left, and the
+# client area's height: the rest of the window's height is its menu bar.
+NAME_BOX_CENTRE = (168 + 48, 88 + 12)
+THAI_BUTTON_CENTRE = (8 + 36, 40 + 12)
+FORM1_CLIENT_HEIGHT = 573
+FORM2_TITLE = "\u0e15\u0e32\u0e23\u0e32\u0e07\u0e18\u0e32\u0e15\u0e38"
+
+
+def read_line(stream, patience):
+    """A line from a child's pipe within `patience` seconds, or ""."""
+    ready, _, _ = select.select([stream], [], [], patience)
+    return stream.readline().decode().strip() if ready else ""
+
+
+def click_form1(env, pid, point):
+    """A click on Form1 at a point of its client area."""
+    window = visible_windows(pid, env)[0].decode()
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, stdout=subprocess.PIPE,
+                              timeout=PATIENCE).stdout.decode()
+    height = int(dict(line.split("=", 1) for line in geometry.split())["HEIGHT"])
+    x, y = point[0], point[1] + height - FORM1_CLIENT_HEIGHT
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env=env,
+                   timeout=PATIENCE)
+
+
+def switches_language(env, pid, started):
+    """The Thai button still works: the Thai window opens."""
+    click_form1(env, pid, THAI_BUTTON_CENTRE)
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", FORM2_TITLE],
+                               env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=PATIENCE)
+        if found.stdout.split():
+            return []
+        time.sleep(0.1)
+    return ["the Thai button opened no Thai window within %d seconds" % PATIENCE]
+
+
+def paste_from_silent_owner(env, pid, started):
+    """Has the program paste into its Name box while the clipboard's owner
+    never answers; returns once the owner has been asked, that is once the
+    main thread waits inside the toolkit."""
+    owner = subprocess.Popen([sys.executable, "-c", SILENT_OWNER], env=env, stdout=subprocess.PIPE)
+    started.append(owner)
+    if read_line(owner.stdout, PATIENCE) != "owner":
+        return ["the silent clipboard owner did not take the clipboard"]
+    # The first click may only give the window the keyboard; each try clicks
+    # the box again before pasting.
+    for _ in range(5):
+        click_form1(env, pid, NAME_BOX_CENTRE)
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "ctrl+v"], env=env, timeout=PATIENCE)
+        if read_line(owner.stdout, 2.0) == "asked":
+            return []
+    return ["the program never asked the clipboard's owner for the text (was the Name box focused?)"]
 
 
 def rows(version_text):
@@ -121,6 +225,38 @@ def rows(version_text):
                     missing_font("Kinnari", "fonts-tlwg-kinnari"), missing_font("URW Gothic", "fonts-urw-base35")]),
         Row("fonts", "every face", fonts=DEJAVU_DIRS + THAI_DIRS + URW_DIRS, signals=[signal.SIGTERM],
             status=128 + signal.SIGTERM),
+    ] + [
+        # Refused before any window, which would otherwise never open, open
+        # as large as the screen allows, or grow the program without bound.
+        Row("settings", "%s=%s" % (variable, value), env={variable: value}, status=2,
+            stderr=[scale_refusal(variable, value, what, largest)])
+        for variable, what, largest, values in [
+            ("QT_SCALE_FACTOR", "a scale factor", 16, ["0", "nan", "inf", "-2", "40", "two"]),
+            ("QT_SCREEN_SCALE_FACTORS", "each screen's factor", 16, ["screen=0", "1;-1", "2;x"]),
+            ("QT_FONT_DPI", "a font resolution", 1536, ["100000", "0", "-96"]),
+        ]
+        for value in values
+    ] + [
+        Row("settings", "scale and resolution together", env={"QT_SCALE_FACTOR": "8", "QT_FONT_DPI": "288"},
+            status=2, stderr=["zumo-vellacor: QT_SCALE_FACTOR and QT_FONT_DPI together would draw the windows "
+                              "24 times their size, more than 16"]),
+    ] + [
+        Row("settings", "%s=%s" % (variable, value), env={variable: value}, signals=[signal.SIGTERM],
+            status=128 + signal.SIGTERM)
+        for variable, value in [("QT_SCALE_FACTOR", "1.5"), ("QT_SCREEN_SCALE_FACTORS", "screen=1.25"),
+                                ("QT_FONT_DPI", "120")]
+    ] + [
+        # Pasting while the clipboard's owner never answers keeps the main
+        # thread in the toolkit's own wait for about 15 seconds; each signal
+        # must end the program well before that.
+        Row("busy", "%s while pasting" % s.name, before_signals=paste_from_silent_owner, signals=[s],
+            status=128 + s, ends_within=8.0)
+        for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+    ] + [
+        # Every debug message of the toolkit is far more than a pipe holds:
+        # the windows must go on answering all the same.
+        Row("busy", "standard error unread", env={"QT_LOGGING_RULES": "*.debug=true"}, stderr_unread=True,
+            before_signals=switches_language, signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
     ]
 
 
@@ -202,6 +338,9 @@ def run_row(program, row):
     xvfb = None
     bus = None
     app = None
+    unread = None
+    # Helpers a row starts beside the program.
+    started = []
     try:
         runtime_dir = os.path.join(folder, "runtime")
         os.mkdir(runtime_dir, 0o700)
@@ -244,9 +383,17 @@ def run_row(program, row):
                 resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
         out_path, err_path = os.path.join(folder, "stdout"), os.path.join(folder, "stderr")
+        unread = None
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            if row.stderr_unread:
+                # Held open and never read until the program has ended, and
+                # as small as a pipe can be: one page fills at start.
+                unread, err = os.pipe()
+                fcntl.fcntl(err, fcntl.F_SETPIPE_SZ, 4096)
             app = subprocess.Popen([program] + row.args, env=env, cwd=work, stdout=out, stderr=err,
                                    start_new_session=True, preexec_fn=child_setup)
+            if row.stderr_unread:
+                os.close(err)
         problems = []
         if row.signals:
             deadline = time.monotonic() + PATIENCE
@@ -258,14 +405,17 @@ def run_row(program, row):
                     problems.append("showed no window within %d seconds" % PATIENCE)
                     break
                 time.sleep(0.1)
+            if app.poll() is None and row.before_signals and not problems:
+                problems += row.before_signals(env, app.pid, started)
             if app.poll() is None:
                 for s in row.signals:
                     app.send_signal(s)
         try:
-            status = app.wait(PATIENCE)
+            status = app.wait(row.ends_within if row.signals else PATIENCE)
         except subprocess.TimeoutExpired:
-            return problems + ["did not end within %d seconds%s" %
-                               (PATIENCE, "" if row.signals else " (it opened a window?)")]
+            return problems + ["did not end within %g seconds%s" %
+                               (row.ends_within if row.signals else PATIENCE,
+                                " of its last signal" if row.signals else " (it opened a window?)")]
         try:
             os.killpg(app.pid, 0)
             problems.append("a process of the program is left")
@@ -274,7 +424,10 @@ def run_row(program, row):
 
         if status != row.status:
             problems.append("status %d, expected %d" % (status, row.status))
-        err_text = open(err_path, errors="replace").read()
+        if unread is not None:
+            os.close(unread)
+            unread = None
+        err_text = "" if row.stderr_unread else open(err_path, errors="replace").read()
         expected_err = [line.replace("{display}", display) for line in row.stderr]
         if err_text.splitlines() != expected_err:
             problems.append("stderr was %r, expected %r" % (err_text, expected_err))
@@ -287,15 +440,17 @@ def run_row(program, row):
             problems.append("left files in its working folder: %s" % os.listdir(work))
         return problems
     finally:
-        for proc in (app, xvfb, bus):
+        for proc in [app] + started + [xvfb, bus]:
             if proc and proc.poll() is None:
                 proc.kill()
                 proc.wait(PATIENCE)
+        if unread is not None:
+            os.close(unread)
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
-    groups = ("display", "arguments", "signals", "fonts")
+    groups = ("display", "arguments", "signals", "fonts", "settings", "busy")
     if len(sys.argv) != 4 or sys.argv[3] not in groups:
         sys.exit("usage: program_test.py PROGRAM VERSION_TEXT %s" % "|".join(groups))
     program, version_text, group = sys.argv[1:]
