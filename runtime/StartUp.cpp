@@ -106,11 +106,6 @@ StartUp::StartUp()
     const bool bus = sessionBusExists();
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    // On X the windows' pixels go to the server over the connection, not
-    // through shared memory: the server's first read of a fresh segment
-    // stops at every page, which costs more than sending the pixels (1.9 MB
-    // for Form1 at scale 1, and only what changed after the first paint).
-    setenv("QT_XCB_NO_MITSHM", "1", 0);
     // The heap grows ahead of both threads, and the worker touches the new
     // pages first, so starting the toolkit and building and painting the
     // first window do not stop at each one.

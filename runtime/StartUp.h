@@ -10,8 +10,7 @@
 // Also decides, before anything asks for the session bus, whether one is
 // there to be found: with none, libdbus would start a bus of its own for the
 // X display (when dbus-x11 is installed), which costs start-up time and
-// outlives the program. And has the windows' pixels sent to an X server over
-// the connection rather than through shared memory.
+// outlives the program.
 
 #include <future>
 #include <thread>
@@ -20,9 +19,8 @@ namespace runtime {
 
 class StartUp {
 public:
-    // Before the QApplication: settles the session bus and how pixels reach
-    // an X server, has the heap grow ahead, and starts reading fontconfig's
-    // configuration.
+    // Before the QApplication: settles the session bus, has the heap grow
+    // ahead, and starts reading fontconfig's configuration.
     StartUp();
     ~StartUp();
     StartUp(const StartUp&) = delete;
