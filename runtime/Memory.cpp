@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace runtime {
 
@@ -18,7 +19,9 @@ namespace {
         return page;
     }
 
-    // Where glibc maps a block on its own once its threshold no longer moves.
+    // The size from which glibc maps a block on its own instead of cutting it
+    // from the heap: its documented default, fixed here so that no block
+    // freed later moves it.
     constexpr std::size_t mmapThreshold = 128u << 10;
 
     std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
@@ -76,53 +79,54 @@ std::size_t hugePageSizeOnRequest()
 MemoryRange growHeapAhead(std::size_t ahead)
 {
 #ifdef __GLIBC__
+    // Only documented allocator controls (mallopt(3)): a sanitizer's
+    // allocator refuses them, and its program then starts as it would
+    // without any of this.
     const std::uintptr_t page = pageSize();
     const std::uintptr_t huge = hugePageSizeOnRequest();
-    // Room to start the part on a huge page.
+    // Room for `ahead` bytes on whole huge pages wherever the new part starts.
     const std::size_t reserve = ahead + 2 * huge;
     if (page == 0 || ahead == 0 || reserve > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
+    // For the whole run: every thread allocates from the main heap, so the
+    // start-up worker's blocks also come from the part made ready; the heap
+    // grows, and is trimmed back to, `reserve` bytes beyond what is in use;
+    // blocks below the threshold come from the heap.
+    if (mallopt(M_ARENA_MAX, 1) == 0 || mallopt(M_MMAP_THRESHOLD, static_cast<int>(mmapThreshold)) == 0
+        || mallopt(M_TOP_PAD, static_cast<int>(reserve)) == 0)
+        return {};
+    // Blocks the heap serves are taken until it has to grow, by `reserve`
+    // more than they need, and given back; what is free at its top then
+    // stays with it.
     const std::uintptr_t before = programBreak();
-    if (mallopt(M_ARENA_MAX, 1) == 0 || mallopt(M_TOP_PAD, static_cast<int>(reserve)) == 0)
-        return {};
-    // Two blocks each just below the size the allocator would map on its own
-    // are served from the heap, and what a fresh heap has left cannot hold
-    // both: the second has the heap grow, now by `reserve` more. Freed again,
-    // the padding stays with the heap.
-    constexpr std::size_t block = mmapThreshold - (8u << 10);
-    void* first = std::malloc(block);
-    void* second = std::malloc(block);
-    escape(first);
-    escape(second);
-    std::free(second);
-    std::free(first);
-    const std::uintptr_t after = programBreak();
-    const std::uintptr_t begin = (before + page - 1) & ~(page - 1);
-    if (after <= begin)
-        return {};
-    if (huge != 0) {
-        const std::uintptr_t hugeBegin = (begin + huge - 1) & ~(huge - 1);
-        const std::uintptr_t hugeEnd = hugeBegin + ((ahead + huge - 1) & ~(huge - 1));
-        if (hugeEnd <= after && madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE) == 0) {
-            // The allocator cuts its next blocks from the bottom of the free
-            // space at the heap's top. One block from there up to the huge
-            // pages, never written and never freed, has them start there.
-            // In glibc a block's memory starts 16 bytes into it, and its size,
-            // 8 bytes more than asked for, is rounded up to 16.
-            const std::uintptr_t top = programBreak() - mallinfo2().keepcost;
-            constexpr std::uintptr_t header = 16;
-            if (top + header + 64 <= hugeBegin && hugeBegin - top <= reserve) {
-                const std::size_t below = hugeBegin - header - top - 8;
-                // Served from the heap, not mapped on its own.
-                if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(below + 1)) == 1) {
-                    escape(std::malloc(below));
-                    mallopt(M_MMAP_THRESHOLD, static_cast<int>(mmapThreshold));
-                }
-            }
-            return { hugeBegin, hugeBegin + ahead };
-        }
+    constexpr std::size_t block = mmapThreshold / 2;
+    std::vector<void*> taken;
+    taken.reserve(64);
+    while (programBreak() == before && taken.size() < taken.capacity()) {
+        void* pointer = std::malloc(block);
+        if (!pointer)
+            break;
+        escape(pointer);
+        taken.push_back(pointer);
     }
-    return { begin, std::min(after, begin + ahead) };
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        std::free(*it);
+    const std::uintptr_t after = programBreak();
+    if (after == before || taken.empty())
+        return {};
+    // The first block came from the bottom of the free space at the heap's
+    // top, where the allocator cuts its next blocks again.
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(taken.front()) & ~(page - 1);
+    const MemoryRange fresh { begin, std::min(after, begin + ahead) };
+    // The whole huge pages inside it are backed by huge pages when first
+    // touched.
+    if (huge != 0) {
+        const std::uintptr_t hugeBegin = (fresh.begin + huge - 1) & ~(huge - 1);
+        const std::uintptr_t hugeEnd = after & ~(huge - 1);
+        if (hugeBegin < hugeEnd)
+            (void)madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+    }
+    return fresh;
 #else
     (void)ahead;
     return {};

@@ -25,14 +25,11 @@ struct MemoryRange {
 // Has the allocator's main heap grow now, and from then on keep at least
 // `ahead` bytes free at its top, and returns `ahead` bytes of the part that
 // is new: memory the allocator will hand out next, which no one has touched
-// yet. Where the kernel gives huge pages on request, that part starts on a
-// huge page and is asked for them, and the allocator's next blocks start
-// there (the free space below it is left untouched). Every thread draws on
-// the main heap from then on, so other threads' blocks come from it too.
-// Empty where the allocator does not draw on the program break (a
-// sanitizer's, say).
-// With glibc this also keeps blocks of 128 KiB and more mapped on their own,
-// the threshold no longer rising with the largest block freed.
+// yet. Where the kernel gives huge pages on request, the whole huge pages of
+// the new part are asked for them. For the whole run, every thread draws on
+// the main heap. Uses documented allocator controls only; empty where the
+// allocator refuses them (a sanitizer's, say) or does not draw on the
+// program break.
 MemoryRange growHeapAhead(std::size_t ahead);
 
 // Hands the pages of memory the program has freed back to the system: what

@@ -82,10 +82,6 @@ TEST(GrowHeapAhead, LaterAllocationsOfEveryThreadComeFromTheHeapWithoutItGrowing
     const auto breakNow = reinterpret_cast<std::uintptr_t>(sbrk(0));
     EXPECT_LE(fresh.end, breakNow);
     EXPECT_EQ(fresh.begin % page, 0u);
-    // Where huge pages are given on request, the part starts on one.
-    if (const std::size_t huge = runtime::hugePageSizeOnRequest(); huge != 0) {
-        EXPECT_EQ(fresh.begin % huge, 0u);
-    }
 
     // A block too large for the allocator's lists of small free blocks comes
     // from the new part, and the break stays where it is.
