@@ -22,14 +22,13 @@ namespace {
 // Starts the project on Qt's offscreen platform, drives it through Form1,
 // Form1 with Fe selected, About, Form2 and Form3, and writes one PNG file for
 // each into `directory`.
-int renderWindows(int& argc, char** argv, std::span<const windows::WindowClass* const> table,
+int renderWindows(const char* programName, std::span<const windows::WindowClass* const> table,
     const std::string& directory, double scale)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (scale != 1.0)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
-    QApplication application(argc, argv);
-    QApplication::setStyle(runtime::makeWindowStyle());
+    const runtime::Application application(programName);
     QDir().mkpath(QString::fromStdString(directory));
 
     runtime::QtRuntime runtime(table);
@@ -65,5 +64,5 @@ int main(int argc, char** argv)
 {
     const std::string directory = argc > 1 ? argv[1] : "docs/pictures";
     const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
-    return renderWindows(argc, argv, app::windowTable(), directory, scale > 0 ? scale : 1.0);
+    return renderWindows(argv[0], app::windowTable(), directory, scale > 0 ? scale : 1.0);
 }

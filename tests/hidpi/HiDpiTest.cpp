@@ -189,8 +189,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         qputenv("QT_SCALE_FACTOR", "2");
-    QApplication application(argc, argv);
-    QApplication::setStyle(runtime::makeWindowStyle());
     ::testing::InitGoogleTest(&argc, argv);
+    // As the program itself starts.
+    const runtime::Application application(argv[0]);
     return RUN_ALL_TESTS();
 }

@@ -8,7 +8,7 @@
 
 #include "Monkey.h"
 
-#include "runtime/Look.h"
+#include "runtime/QtRuntime.h"
 
 #include <QApplication>
 
@@ -150,9 +150,8 @@ int main(int argc, char** argv)
     // runs differ.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // As the program itself runs.
-    QApplication::setStyle(runtime::makeWindowStyle());
+    // As the program itself starts, so that the monkey exercises what ships.
+    const runtime::Application application(argv[0]);
     qInstallMessageHandler(quietPlatformNotices);
     installCrashReport();
     return RUN_ALL_TESTS();

@@ -1,9 +1,7 @@
 // The entry point of the widget tests: one QApplication for the whole
 // executable, created after GoogleTest has taken its own arguments.
 
-#include "runtime/Look.h"
-
-#include <QApplication>
+#include "runtime/QtRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +13,7 @@ int main(int argc, char** argv)
     // executable by hand, and the test discovery at build time, behave alike.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    // The program runs with its own style (runtime::run); the tests look at
-    // the same widgets.
-    QApplication::setStyle(runtime::makeWindowStyle());
+    // The program's own start-up: the tests look at the windows it makes.
+    const runtime::Application application(argv[0]);
     return RUN_ALL_TESTS();
 }
