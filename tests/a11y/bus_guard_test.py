@@ -44,6 +44,7 @@ ANSWER_TIMEOUT = 10.0
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
 UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod"
 UNKNOWN_PROPERTY = "org.freedesktop.DBus.Error.UnknownProperty"
+UNKNOWN_INTERFACE = "org.freedesktop.DBus.Error.UnknownInterface"
 READ_ONLY = "org.freedesktop.DBus.Error.PropertyReadOnly"
 NOT_SUPPORTED = "org.freedesktop.DBus.Error.NotSupported"
 PROPERTIES = "org.freedesktop.DBus.Properties"
@@ -118,7 +119,7 @@ def wrong_calls():
         for member, signature in members.items():
             for text, values in wrong_arguments(signature):
                 yield interface, member, text, values, INVALID_ARGS
-    # The first crash: Get with one string.
+    # Get with one string ended the program at once.
     for member, signature in (("Get", "ss"), ("Set", "ssv"), ("GetAll", "s")):
         for text, values in wrong_arguments(signature):
             yield PROPERTIES, member, text, values, INVALID_ARGS
@@ -150,6 +151,14 @@ def wrong_calls():
         ("org.a11y.atspi.Nothing", "GetRole", "()", ()),
     ):
         yield interface, member, text, values, UNKNOWN_METHOD
+    # Fitting calls the bridge would still take wrongly: editable text on
+    # objects without it (the bridge rewrites their value instead), and a
+    # length that has the bridge pad the text to 2^31 - 1 characters. The
+    # expected error depends on the role; None means the call is not sent.
+    yield ("org.a11y.atspi.EditableText", "SetTextContents", "(s)", ("x",),
+           {"text": None, "*": UNKNOWN_INTERFACE})
+    yield ("org.a11y.atspi.EditableText", "InsertText", "(isi)", (0, "x", INT_MAX),
+           {"text": INVALID_ARGS, "*": UNKNOWN_INTERFACE})
 
 
 # Table 2: the right signatures with extreme values, as (interface, member,
@@ -318,6 +327,10 @@ def send_wrong_calls(session, bus, objects, failures):
     sent = 0
     for role, path in objects:
         for interface, member, signature, values, expected in cases:
+            if isinstance(expected, dict):
+                expected = expected.get(role, expected["*"])
+                if expected is None:
+                    continue
             what = f"{interface}.{member}{signature} {short(values)} on the {role}"
             kind, error = bus.call(path, interface, member, signature, values)
             sent += 1
