@@ -20,9 +20,8 @@ public:
     AccessibilityGuard(const AccessibilityGuard&) = delete;
     AccessibilityGuard& operator=(const AccessibilityGuard&) = delete;
 
-    class Guard;
-
 private:
+    class Guard;
     std::unique_ptr<Guard> m_guard;
 };
 
