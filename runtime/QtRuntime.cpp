@@ -1,5 +1,6 @@
 #include "runtime/QtRuntime.h"
 
+#include "runtime/AccessibilityGuard.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/DisplaySettings.h"
 #include "runtime/FormWindow.h"
@@ -582,6 +583,9 @@ struct Application::Parts {
     char* argv[2];
     QApplication application;
     const StartUp::Helping helping;
+    // Before the event loop runs, so that no call on the accessibility bus
+    // reaches the toolkit's bridge unchecked.
+    const AccessibilityGuard accessibilityGuard;
 };
 
 Application::Application(const char* programName)

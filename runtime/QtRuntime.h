@@ -108,7 +108,9 @@ private:
 // The application the program's windows live in: the start-up worker, Qt's
 // application on the windowing platform from the environment (a platform
 // that cannot start ends the process with one line and status 1), and what
-// every window relies on: the program's names, style, direction and icon.
+// every window relies on: the program's names, style, direction and icon,
+// and the guard that checks calls on the accessibility bus before the
+// toolkit's bridge sees them (AccessibilityGuard.h).
 // Says on stderr which of the program's faces are not installed (on the
 // start-up worker, while the first window is built).
 class Application {
