@@ -364,10 +364,15 @@ class Bench:
             pass
         elif scaled:
             # GPeriodic does not scale; the anchor at 2x is the empty Qt
-            # window of the same size at the same scale.
-            floor_checks = self.learn("zv-floor", size, FLOOR_POINTS_2X, [self.floor], extra)
-            subjects.append(("floor", "zv-floor", size, floor_checks, [self.floor], {}))
-            subjects.append(("empty window", "zv-empty", size, EMPTY_CHECKS_2X, [self.empty, OURS_SIZE], {}))
+            # window of the same size at the same scale. Both Qt programs are
+            # told that there is no bus, as ours tells itself when it finds
+            # none: what libdbus starting one costs is priced at 1x, and here
+            # it would only hide the cost of drawing at scale.
+            no_bus = {"DBUS_SESSION_BUS_ADDRESS": "disabled:"}
+            floor_checks = self.learn("zv-floor", size, FLOOR_POINTS_2X, [self.floor], {**extra, **no_bus})
+            subjects.append(("floor, bus disabled", "zv-floor", size, floor_checks, [self.floor], no_bus))
+            subjects.append(("empty window, bus disabled", "zv-empty", size, EMPTY_CHECKS_2X,
+                             [self.empty, OURS_SIZE], no_bus))
         else:
             if self.has_gperiodic:
                 # GPeriodic's window is as large as its font makes it: its
@@ -689,7 +694,8 @@ ALL_CONDITIONS = list(CONDITION_TEXT)
 # What ours is held against in each condition, and the goal: GPeriodic at
 # 1x; at 2x, where GPeriodic does not scale, the empty Qt window.
 ANCHOR = {"bare": ("gperiodic", "GPeriodic", 1.0), "desktop": ("gperiodic", "GPeriodic", 1.0),
-          "fonts": ("gperiodic", "GPeriodic", 1.0), "2x": ("empty window", "the empty Qt window", 1.05)}
+          "fonts": ("gperiodic", "GPeriodic", 1.0), "2x": ("empty window, bus disabled", "the empty Qt window", 1.05)}
+FLOOR_OF = {"2x": "floor, bus disabled"}
 
 # The A/B table resolves a difference when the 95 % interval of the ratio is
 # at most this wide: a real difference of that size then lies outside an
@@ -790,7 +796,7 @@ def write_report(b, path, started):
         anchor, anchor_text, goal = ANCHOR[condition]
         ours_a = results.get("ours", {}).get("drawn")
         an_a = results.get(anchor, {}).get("drawn")
-        fl_a = results.get("floor", {}).get("drawn")
+        fl_a = results.get(FLOOR_OF.get(condition, "floor"), {}).get("drawn")
         if ours_a and an_a:
             ratio = ours_a["median"] / an_a["median"]
             floor_text = f"; floor {fmt(fl_a['median'])} ms ({ours_a['median'] / fl_a['median']:.2f}x)" if fl_a else ""
@@ -881,7 +887,8 @@ def write_report(b, path, started):
     add(f"- **2x**: a second Xvfb with a {SCREEN_2X} screen and every program at `QT_SCALE_FACTOR={SCALE_2X}`, no")
     add(f"  session bus; windows are {OURS_SIZE_2X}. GPeriodic does not scale, so the anchor is `bench/zv-empty`, an")
     add("  empty Qt window of Form1's size started as the floor is (Fusion style, centred), painted in two colours;")
-    add("  the floor runs too.")
+    add("  the floor runs too. Both run with `DBUS_SESSION_BUS_ADDRESS=disabled:`, as ours sets for itself when")
+    add("  it finds no bus: the cost of libdbus starting one is priced in the bare condition.")
     add("")
     add("Our window's check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places),")
     add("H #FFC0FF and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit")
