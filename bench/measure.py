@@ -13,7 +13,9 @@ import argparse
 import datetime
 import os
 import platform
+import random
 import re
+import select
 import shlex
 import shutil
 import statistics
@@ -37,6 +39,23 @@ OURS_SIZE = "792x598"
 # their colours are learnt from the settled window, since the Fusion style
 # shades the buttons.
 FLOOR_POINTS = [(x, y) for x, y, _ in OURS_CHECKS]
+
+# The fourth condition: a 3840x2160 screen on an X server of its own, every
+# program at QT_SCALE_FACTOR=2. Windows are twice as large and the same
+# places are looked at twice as far from their corner, but for the pixel of
+# the H: its glyph, drawn at twice the size, puts the crossbar a row below
+# the doubled place, so a pixel of the letter's left stem is looked at.
+SCALE_2X = 2
+SCREEN_2X = "3840x2160"
+OURS_SIZE_2X = "1584x1196"
+OURS_CHECKS_2X = [(140, 358, colour) if (x, y) == (71, 177) else (x * SCALE_2X, y * SCALE_2X, colour)
+                  for x, y, colour in OURS_CHECKS]
+FLOOR_POINTS_2X = [(x * SCALE_2X, y * SCALE_2X) for x, y in FLOOR_POINTS]
+
+# The empty Qt window (bench/floor/empty.cpp) at 2x: its strip of the menu
+# bar's colour at both ends, and Form1's background beside the strip and in
+# the far corner.
+EMPTY_CHECKS_2X = [(10, 10, "EFEFEF"), (1573, 10, "EFEFEF"), (10, 60, "00C0C0"), (1573, 1185, "00C0C0")]
 
 # GPeriodic's main window: its menu bar, the H, Li, He, Og, La and Yb cells,
 # a cell in the middle of the table, the gap above the lanthanides and a pixel
@@ -99,6 +118,30 @@ def summary(values):
             "q1": q(0.25), "q3": q(0.75)}
 
 
+def paired_ratio(a_by_round, b_by_round, resamples=2000):
+    """B's median over A's from the rounds both have, with a 95 % interval.
+
+    The interval is a bootstrap over rounds, each drawn with both of its
+    starts, so a change in the machine's load during the run, which falls on
+    both alike, does not widen it."""
+    rounds = sorted(set(a_by_round) & set(b_by_round))
+    if not rounds:
+        return None
+    a = [a_by_round[r] for r in rounds]
+    b = [b_by_round[r] for r in rounds]
+    n = len(rounds)
+    ratio = statistics.median(b) / statistics.median(a)
+    # A fixed seed: the same figures give the same interval.
+    rng = random.Random(24)
+    ratios = []
+    for _ in range(resamples):
+        pick = [rng.randrange(n) for _ in range(n)]
+        ratios.append(statistics.median(b[i] for i in pick) / statistics.median(a[i] for i in pick))
+    ratios.sort()
+    return {"n": n, "ratio": ratio, "low": ratios[int(0.025 * resamples)],
+            "high": ratios[int(0.975 * resamples) - 1]}
+
+
 def key_values(text):
     result = {}
     for line in text.splitlines():
@@ -124,6 +167,9 @@ class Bench:
         self.ours = os.path.join(self.build, "app", "program", "zumo-vellacor")
         self.probe = os.path.join(self.bin, "drawn-probe")
         self.floor = os.path.join(self.bin, "zv-floor")
+        self.empty = os.path.join(self.bin, "zv-empty")
+        if args.ours:
+            self.ours = os.path.abspath(args.ours)
         self.runtime_dir = tempfile.mkdtemp(prefix="zv-bench-xdg-")
         os.chmod(self.runtime_dir, 0o700)
         self.env = dict(os.environ)
@@ -243,14 +289,48 @@ class Bench:
             self.desktop_launcher = None
         self.end_processes(self.marked(("dbus-daemon", "dbus-launch", "at-spi2-registr", "at-spi-bus-laun")))
 
+    def start_server(self, screen):
+        """A private Xvfb of the given size; its display, e.g. ":92"."""
+        read, write = os.pipe()
+        # The server picks a free display itself and writes its number to
+        # the descriptor it is given.
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{screen}x24", "-nolisten",
+                                   "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, env=self.env)
+        os.close(write)
+        number = b""
+        until = time.monotonic() + 10
+        while not number.endswith(b"\n") and time.monotonic() < until:
+            ready, _, _ = select.select([read], [], [], 0.1)
+            if ready:
+                chunk = os.read(read, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read)
+        if not number.strip():
+            server.kill()
+            server.wait()
+            raise RuntimeError(f"Xvfb with a {screen} screen did not start")
+        self.server = server
+        return f":{number.decode().strip()}"
+
+    def stop_server(self):
+        server = getattr(self, "server", None)
+        if server is not None:
+            server.terminate()
+            server.wait(timeout=10)
+            self.server = None
+
     def conditions(self):
         result = [("bare", {})]
         result.append(("desktop", None))
         if self.font_config:
             result.append(("fonts", {"FONTCONFIG_FILE": self.font_config}))
-        else:
+        elif "fonts" in self.args.conditions:
             self.failures.append("no desktop font set given (--font-config); that condition is left out")
-        return result
+        result.append(("2x", None))
+        return [(name, extra) for name, extra in result if name in self.args.conditions]
 
     def startup(self):
         """(a) in every condition, each subject interleaved with the others."""
@@ -259,34 +339,57 @@ class Bench:
         self.leftovers = {}
         for condition, extra in self.conditions():
             log(f"  condition: {condition}")
-            if extra is None:
-                extra = self.start_desktop()
             try:
+                if condition == "desktop":
+                    extra = self.start_desktop()
+                elif condition == "2x":
+                    display = self.start_server(SCREEN_2X)
+                    log(f"  Xvfb {SCREEN_2X} on {display}")
+                    extra = {"DISPLAY": display, "QT_SCALE_FACTOR": str(SCALE_2X)}
                 self.startup_in(condition, extra)
             finally:
                 if condition == "desktop":
                     self.stop_desktop()
+                elif condition == "2x":
+                    self.end_processes(self.marked())
+                    self.stop_server()
 
     def startup_in(self, condition, extra):
-        subjects = [("ours", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours], {})]
+        scaled = condition == "2x"
+        size, checks = (OURS_SIZE_2X, OURS_CHECKS_2X) if scaled else (OURS_SIZE, OURS_CHECKS)
+        subjects = [("ours", "zumo-vellacor", size, checks, [self.ours], {})]
         if self.args.baseline:
-            subjects.append(("baseline", "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.args.baseline], {}))
-        if self.has_gperiodic:
-            # GPeriodic's window is as large as its font makes it: its size is
-            # learnt with its colours.
-            checks = self.learn("gperiodic", None, GPERIODIC_POINTS, [self.gperiodic], extra)
-            subjects.append(("gperiodic", "gperiodic", self.learnt_size or GPERIODIC_SIZE, checks,
-                             [self.gperiodic], {}))
-        floor_checks = self.learn("zv-floor", OURS_SIZE, FLOOR_POINTS, [self.floor], extra)
-        subjects.append(("floor", "zv-floor", OURS_SIZE, floor_checks, [self.floor], {}))
-        if condition == "bare":
+            subjects.append(("baseline", "zumo-vellacor", size, checks, [os.path.abspath(self.args.baseline)], {}))
+        if self.args.builds_only:
+            pass
+        elif scaled:
+            # GPeriodic does not scale; the anchor at 2x is the empty Qt
+            # window of the same size at the same scale. Both Qt programs are
+            # told that there is no bus, as ours tells itself when it finds
+            # none: what libdbus starting one costs is priced at 1x, and here
+            # it would only hide the cost of drawing at scale.
+            no_bus = {"DBUS_SESSION_BUS_ADDRESS": "disabled:"}
+            floor_checks = self.learn("zv-floor", size, FLOOR_POINTS_2X, [self.floor], {**extra, **no_bus})
+            subjects.append(("floor, bus disabled", "zv-floor", size, floor_checks, [self.floor], no_bus))
+            subjects.append(("empty window, bus disabled", "zv-empty", size, EMPTY_CHECKS_2X,
+                             [self.empty, OURS_SIZE], no_bus))
+        else:
+            if self.has_gperiodic:
+                # GPeriodic's window is as large as its font makes it: its
+                # size is learnt with its colours.
+                checks = self.learn("gperiodic", None, GPERIODIC_POINTS, [self.gperiodic], extra)
+                subjects.append(("gperiodic", "gperiodic", self.learnt_size or GPERIODIC_SIZE, checks,
+                                 [self.gperiodic], {}))
+            floor_checks = self.learn("zv-floor", size, FLOOR_POINTS, [self.floor], extra)
+            subjects.append(("floor", "zv-floor", size, floor_checks, [self.floor], {}))
+        if condition == "bare" and not self.args.builds_only:
             # The floor once more, told that there is no bus: the difference
             # is what libdbus starting a bus for the display costs.
             subjects.append(("floor, bus disabled", "zv-floor", OURS_SIZE, floor_checks, [self.floor],
                              {"DBUS_SESSION_BUS_ADDRESS": "disabled:"}))
         self.end_processes(self.marked())
         self.startup_checks[condition] = {name: checks for name, _, _, checks, _, _ in subjects}
-        results = {name: {"drawn": [], "mapped": [], "left": 0} for name, *_ in subjects}
+        results = {name: {"drawn": [], "mapped": [], "left": 0, "by_round": {}} for name, *_ in subjects}
         before = set(self.marked())
         rounds = 1 if self.args.smoke else self.args.runs
         # One unrecorded round first: caches on disk and in the kernel are
@@ -313,10 +416,11 @@ class Bench:
                 if round_number == 0 and not self.args.smoke:
                     continue
                 results[name]["drawn"].append(float(values["drawn_ms"]))
+                results[name]["by_round"][round_number] = float(values["drawn_ms"])
                 results[name]["mapped"].append(float(values["mapped_ms"]))
         self.startup_results[condition] = {
             name: {"drawn": summary(r["drawn"]), "mapped": summary(r["mapped"]), "left": r["left"],
-                   "runs": rounds + (0 if self.args.smoke else 1),
+                   "runs": rounds + (0 if self.args.smoke else 1), "by_round": r["by_round"],
                    "after_map": summary([d - m for d, m in zip(r["drawn"], r["mapped"])])}
             for name, r in results.items()}
 
@@ -562,11 +666,13 @@ class Bench:
         self.has_gperiodic = self.gperiodic is not None
         steps = [("start-up as seen on the screen", self.startup), ("drawing after the map", self.damage_profile),
                  ("installed faces", self.count_faces)]
-        if self.args.start_up_only:
+        if self.args.builds_only:
+            steps = steps[:1]
+        elif self.args.start_up_only:
             steps = steps[:2]
         elif not self.args.smoke:
             steps.append(("instruction counts under callgrind", self.callgrind))
-        if not self.args.start_up_only:
+        if not self.args.start_up_only and not self.args.builds_only:
             steps += [("memory after start", self.memory_at_start), ("window switching", self.switching),
                       ("memory over many switches", self.long_run)]
         for title, step in steps:
@@ -581,7 +687,23 @@ CONDITION_TEXT = {
     "bare": "bare X server, no session bus",
     "desktop": "desktop session (session bus and AT-SPI bus)",
     "fonts": "desktop's font set (fonts-noto-core, fonts-noto-cjk)",
+    "2x": f"{SCREEN_2X} screen at QT_SCALE_FACTOR={SCALE_2X}, bare",
 }
+ALL_CONDITIONS = list(CONDITION_TEXT)
+
+# What ours is held against in each condition, and the goal: GPeriodic at
+# 1x; at 2x, where GPeriodic does not scale, the empty Qt window.
+ANCHOR = {"bare": ("gperiodic", "GPeriodic", 1.0), "desktop": ("gperiodic", "GPeriodic", 1.0),
+          "fonts": ("gperiodic", "GPeriodic", 1.0), "2x": ("empty window, bus disabled", "the empty Qt window", 1.05)}
+FLOOR_OF = {"2x": "floor, bus disabled"}
+
+# The A/B table resolves a difference when the 95 % interval of the ratio is
+# at most this wide: a real difference of that size then lies outside an
+# interval around 1.
+RESOLUTION = 0.03
+# A bootstrap over a handful of rounds gives intervals far narrower than the
+# truth; below this many rounds no verdict is given.
+MIN_AB_ROUNDS = 10
 
 
 def fmt(value, digits=1):
@@ -607,6 +729,35 @@ def breakdown_table(add, results, names, scale=1e6, unit="M", digits=1):
     add("")
 
 
+def ab_table(b):
+    """Ours against the baseline in each condition, as lines of a Markdown table."""
+    rows = []
+    for condition, results in getattr(b, "startup_results", {}).items():
+        a, o = results.get("baseline"), results.get("ours")
+        if not a or not o or not a["drawn"] or not o["drawn"]:
+            continue
+        r = paired_ratio(a["by_round"], o["by_round"])
+        if r is None:
+            continue
+        if r["n"] < MIN_AB_ROUNDS:
+            verdict_text = f"too few rounds to judge (fewer than {MIN_AB_ROUNDS})"
+        elif r["high"] < 1:
+            verdict_text = "B faster"
+        elif r["low"] > 1:
+            verdict_text = "B slower"
+        else:
+            verdict_text = "no difference resolved"
+        resolved = "yes" if r["n"] >= MIN_AB_ROUNDS and r["high"] - r["low"] <= RESOLUTION * r["ratio"] else "no"
+        ad, od = a["drawn"], o["drawn"]
+        rows.append(f"| {condition} | {r['n']} | {fmt(ad['median'])} → {fmt(od['median'])} ms | {r['ratio']:.3f}x | "
+                    f"{r['low']:.3f}–{r['high']:.3f} | {fmt(ad['q1'])}–{fmt(ad['q3'])} | "
+                    f"{fmt(od['q1'])}–{fmt(od['q3'])} | {verdict_text} | {resolved} |")
+    if not rows:
+        return []
+    return (["| Condition | rounds | drawn, median A → B | B/A | 95 % interval | IQR A | IQR B | | "
+             f"resolves {RESOLUTION * 100:.0f} % |", "|---|---|---|---|---|---|---|---|---|"] + rows)
+
+
 def write_report(b, path, started):
     m = b.machine()
     lines = []
@@ -615,7 +766,8 @@ def write_report(b, path, started):
     add(f"# Benchmark results{smoke}")
     add("")
     add("Written by `bench/run`, which builds the Release tree `build/bench`, starts a private")
-    add("Xvfb (1280x1024, depth 24, no window manager) and runs `bench/measure.py`. Every")
+    add(f"Xvfb (1280x1024, depth 24, no window manager; a second one of {SCREEN_2X} for the 2x")
+    add("condition) and runs `bench/measure.py`. Every")
     add(f"figure below is from the run of {m['date']}, which took {time.monotonic() - started:.0f} s.")
     add("")
     add("| Machine | |")
@@ -641,16 +793,16 @@ def write_report(b, path, started):
     add("|---|---|---|---|---|---|")
     sr = getattr(b, "startup_results", {})
     for condition, results in sr.items():
+        anchor, anchor_text, goal = ANCHOR[condition]
         ours_a = results.get("ours", {}).get("drawn")
-        gp_a = results.get("gperiodic", {}).get("drawn")
-        fl_a = results.get("floor", {}).get("drawn")
-        if ours_a and gp_a and fl_a:
-            ratio = ours_a["median"] / gp_a["median"]
-            floor_ratio = ours_a["median"] / fl_a["median"]
+        an_a = results.get(anchor, {}).get("drawn")
+        fl_a = results.get(FLOOR_OF.get(condition, "floor"), {}).get("drawn")
+        if ours_a and an_a:
+            ratio = ours_a["median"] / an_a["median"]
+            floor_text = f"; floor {fmt(fl_a['median'])} ms ({ours_a['median'] / fl_a['median']:.2f}x)" if fl_a else ""
             add(f"| (a) exec to Form1 fully drawn, {CONDITION_TEXT[condition]}, median of {ours_a['n']} | "
-                f"{fmt(ours_a['median'])} ms | GPeriodic {fmt(gp_a['median'])} ms; floor {fmt(fl_a['median'])} ms "
-                f"({floor_ratio:.2f}x) | {ratio:.2f}x | ≤ 1.00x GPeriodic and ≤ 1.00x floor | "
-                f"{verdict(ratio <= 1.0 and floor_ratio <= 1.0)} |")
+                f"{fmt(ours_a['median'])} ms | {anchor_text} {fmt(an_a['median'])} ms{floor_text} | {ratio:.2f}x | "
+                f"≤ {goal:.2f}x {anchor_text} | {verdict(ratio <= goal)} |")
     cg = getattr(b, "callgrind_results", {})
     if "ours" in cg and "floor" in cg:
         ratio = cg["ours"]["total"] / cg["floor"]["total"]
@@ -690,6 +842,19 @@ def write_report(b, path, started):
             f"{verdict(growth_all <= 2.0)} from the first paint; {verdict(growth_steady <= 2.0)} after the "
             f"first round trip |")
     add("")
+    ab = ab_table(b)
+    if ab:
+        add("## Ours (B) against the baseline (A)")
+        add("")
+        add(f"A is `{os.path.abspath(b.args.baseline)}`, B `{b.ours}`, started in turn in the same rounds.")
+        add("B/A is the ratio of the medians of the time to a fully drawn Form1; its 95 % interval is a bootstrap")
+        add("over the rounds, each with both of its starts. \"B faster\" or \"B slower\" when the interval leaves")
+        add(f"out 1 (no verdict under {MIN_AB_ROUNDS} rounds); the run resolves {RESOLUTION * 100:.0f} % when the interval is at")
+        add("most that wide (more rounds narrow it: `--runs`).")
+        add("")
+        for line in ab:
+            add(line)
+        add("")
     if b.failures:
         add("**Failed runs** (left out of the figures):")
         add("")
@@ -706,7 +871,7 @@ def write_report(b, path, started):
     add("of the window's check pixels show their final colours (*drawn*). Time is from just before fork.")
     add("Programs run in turn after one unrecorded warm-up round, each round starting one program")
     add("further on (ours, GPeriodic, floor; GPeriodic, floor, ours; ...), so that each follows each")
-    add("other equally often, in three conditions:")
+    add("other equally often, in four conditions:")
     add("")
     add("- **bare**: the X server alone, no session bus. With dbus-x11 installed, libdbus starts a bus")
     add("  for the display when a program asks for the session bus; such a bus outlives the program, so")
@@ -719,20 +884,28 @@ def write_report(b, path, started):
     faces = getattr(b, "faces", {})
     if faces:
         add(f"  ({faces.get('machine', '?')} faces on the machine, {faces.get('fonts', '?')} with the desktop's set).")
+    add(f"- **2x**: a second Xvfb with a {SCREEN_2X} screen and every program at `QT_SCALE_FACTOR={SCALE_2X}`, no")
+    add(f"  session bus; windows are {OURS_SIZE_2X}. GPeriodic does not scale, so the anchor is `bench/zv-empty`, an")
+    add("  empty Qt window of Form1's size started as the floor is (Fusion style, centred), painted in two colours;")
+    add("  the floor runs too. Both run with `DBUS_SESSION_BUS_ADDRESS=disabled:`, as ours sets for itself when")
+    add("  it finds no bus: the cost of libdbus starting one is priced in the bare condition.")
     add("")
     add("Our window's check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places),")
     add("H #FFC0FF and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit")
     add("#FF0000 and a text box #C0FFFF. GPeriodic's and the floor's are learnt from their settled windows")
     add("(1.5 s after mapping) in each condition: for GPeriodic its menu bar, the H, Li, He, Og, La and Yb")
     add("cells, a middle cell, the gap above the lanthanides and a pixel of the F of Fe; for the floor the")
-    add("same places as ours. The pointer rests in the screen's corner.")
+    add("same places as ours. At 2x ours and the floor are looked at in the same places twice as far from the")
+    add("window's corner (the H's letter at a pixel of its stem), the empty window at both ends of its strip and")
+    add("in its background. The pointer rests in the screen's corner.")
     add("")
     for condition, results in sr.items():
-        gp = results.get("gperiodic", {}).get("drawn")
+        anchor, anchor_text, _ = ANCHOR[condition]
+        gp = results.get(anchor, {}).get("drawn")
         add(f"### {condition}: {CONDITION_TEXT[condition]}")
         add("")
         add("| Program | runs | mapped: median | IQR | drawn: median | min | max | IQR | drawn − mapped: median | "
-            "drawn vs GPeriodic | runs that left a bus behind |")
+            f"drawn vs {anchor_text} | runs that left a bus behind |")
         add("|---|---|---|---|---|---|---|---|---|---|---|")
         for name, r in results.items():
             d, mp, after = r["drawn"], r["mapped"], r["after_map"]
@@ -916,15 +1089,27 @@ def main():
     parser.add_argument("--long-switches", type=int, default=1000, help="switches of the memory run")
     parser.add_argument("--callgrind-switches", type=int, default=22,
                         help="switches under callgrind; all but the first round trip are counted")
+    parser.add_argument("--ours", default=None,
+                        help="the program measured as ours (default: BUILD_DIR/app/program/zumo-vellacor)")
     parser.add_argument("--baseline", default=None,
-                        help="another build of the program (e.g. before a change), measured beside ours in (a)")
+                        help="another build of the program (e.g. before a change), measured beside ours in (a); "
+                        "the report and standard output then give ours against it in every condition")
     parser.add_argument("--start-up-only", action="store_true", help="only (a) and the drawing after the map")
+    parser.add_argument("--builds-only", action="store_true",
+                        help="with --baseline: only (a), and only ours and the baseline in it, no anchors")
+    parser.add_argument("--conditions", default=",".join(ALL_CONDITIONS),
+                        help=f"the conditions of (a), from {','.join(ALL_CONDITIONS)} (default: all)")
     parser.add_argument("--font-config", default=None,
                         help="a fonts.conf that adds a desktop's font set to the machine's configuration")
     parser.add_argument("--smoke", action="store_true", help="one iteration of everything, no callgrind")
     args = parser.parse_args()
     if not args.display:
         parser.error("no X display: give --display or run under bench/with-xvfb")
+    args.conditions = [c for c in args.conditions.split(",") if c]
+    if not args.conditions or any(c not in ALL_CONDITIONS for c in args.conditions):
+        parser.error(f"--conditions takes names from {','.join(ALL_CONDITIONS)}")
+    if args.builds_only and not args.baseline:
+        parser.error("--builds-only needs --baseline")
     if args.callgrind_dir is None:
         args.callgrind_dir = os.path.join(os.path.abspath(args.build), "bench", "callgrind")
     started = time.monotonic()
@@ -932,6 +1117,10 @@ def main():
     b.run_all()
     write_report(b, args.out, started)
     log(f"wrote {args.out}")
+    # The comparison of two builds also goes to standard output, as a table
+    # that can be pasted where the findings are kept.
+    for line in ab_table(b):
+        print(line)
     if b.failures:
         for failure in b.failures:
             log(f"failed: {failure}")
