@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,11 +30,6 @@ using forms::ObjectId;
 using forms::Status;
 
 namespace {
-    // A window is (its place in the table + 1) << 16; a control adds its
-    // control id.
-    constexpr ObjectId windowId(std::size_t kind) { return { static_cast<std::uint32_t>(kind + 1) << 16 }; }
-    constexpr std::size_t kindOf(ObjectId id) { return (id.value >> 16) - 1; }
-    constexpr std::uint32_t controlOf(ObjectId id) { return id.value & 0xFFFFu; }
 
     // On these platforms nobody sees a window, so a message box would wait
     // for a click that never comes.
@@ -64,10 +61,22 @@ QtRuntime::~QtRuntime()
 
 QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id)
 {
-    const std::size_t kind = kindOf(id);
-    if ((id.value >> 16) == 0 || kind >= m_instances.size() || !m_instances[kind].created)
+    const auto kind = forms::ids::placeOf(id);
+    if (!kind || *kind >= m_instances.size() || !m_instances[*kind].created)
         return nullptr;
-    return &m_instances[kind];
+    return &m_instances[*kind];
+}
+
+forms::Target QtRuntime::targetOf(ObjectId id) const
+{
+    const Instance* instance = instanceOf(id);
+    if (!instance)
+        return {};
+    const auto& controls = instance->windowClass->description.controls;
+    const std::uint32_t c = forms::ids::controlIdOf(id);
+    return { .known = c <= controls.size(),
+        .loaded = !instance->live.isNull(),
+        .textBox = c != 0 && c <= controls.size() && controls[c - 1].kind == windows::Kind::TextBox };
 }
 
 const QtRuntime::Instance* QtRuntime::instanceOf(ObjectId id) const
@@ -92,7 +101,7 @@ void QtRuntime::start()
 
 int QtRuntime::exec()
 {
-    if (m_ended)
+    if (m_contract.ended())
         return m_exitCode;
     m_running = true;
     QApplication::exec();
@@ -116,15 +125,10 @@ void QtRuntime::deliverClick(std::string_view window, std::string_view control, 
 
 void QtRuntime::deliverClick(std::size_t kind, std::string_view control, std::optional<std::int16_t> index)
 {
-    if (m_ended || kind >= m_instances.size() || !m_instances[kind].live)
+    if (m_contract.ended() || kind >= m_instances.size() || !m_instances[kind].live)
         return;
-    const ObjectId self = windowId(kind);
-    // The handler gets its window unheld and takes its own reference.
-    m_delivering.push_back(self);
-    struct Done {
-        std::vector<ObjectId>& delivering;
-        ~Done() { delivering.pop_back(); }
-    } done { m_delivering };
+    const ObjectId self = forms::ids::window(kind);
+    const auto delivery = m_contract.deliverTo(self);
     try {
         (void)forms::deliverClick(*this, self, m_instances[kind].windowClass->bindings, { control, index });
     } catch (const forms::RuntimeError& error) {
@@ -136,7 +140,7 @@ void QtRuntime::deliverClick(std::size_t kind, std::string_view control, std::op
 
 void QtRuntime::closedByPlatform(std::size_t kind)
 {
-    if (m_ended)
+    if (m_contract.ended())
         return;
     Instance& instance = m_instances[kind];
     if (!instance.live)
@@ -147,10 +151,10 @@ void QtRuntime::closedByPlatform(std::size_t kind)
 
 void QtRuntime::reportUnhandled(const std::string& message)
 {
-    if (m_ended)
+    if (m_contract.ended())
         return;
     // No handler runs from here on, not even while the message is shown.
-    m_ended = true;
+    m_contract.setEnded();
     m_exitCode = 1;
     sayOnStandardError(message);
     if (m_reportError)
@@ -196,7 +200,7 @@ void QtRuntime::endWhenNothingIsLoaded()
 
 void QtRuntime::finish(int exitCode)
 {
-    m_ended = true;
+    m_contract.setEnded();
     m_exitCode = exitCode;
     for (Instance& instance : m_instances)
         destroyLive(instance);
@@ -221,80 +225,47 @@ std::vector<std::string> QtRuntime::loadedWindows() const
     return names;
 }
 
-bool QtRuntime::handlerHoldsNothing() const { return !m_delivering.empty() && !m_references.held(m_delivering.back()); }
+void QtRuntime::addRef(ObjectId id) noexcept { m_contract.addRef(id, targetOf(id).known, *this); }
 
-void QtRuntime::addRef(ObjectId id) noexcept
-{
-    const Instance* instance = instanceOf(id);
-    const bool known = instance && controlOf(id) <= instance->windowClass->description.controls.size();
-    const bool delivering = !m_delivering.empty() && m_delivering.back() == id;
-    if (!known || !(m_references.held(id) || delivering)) {
-        m_references.refuse(describe(id) + ": reference taken to an object nobody holds");
-        return;
-    }
-    m_references.take(id);
-}
-
-void QtRuntime::release(ObjectId id) noexcept { m_references.release(id, describe(id)); }
+void QtRuntime::release(ObjectId id) noexcept { m_contract.references().release(id, describe(id)); }
 
 Status QtRuntime::defaultInstance(std::string_view kind, ObjectId& window)
 {
-    if (const auto status = m_failures.next(forms::Operation::DefaultInstance))
-        return *status;
-    for (std::size_t i = 0; i < m_instances.size(); ++i)
-        if (m_instances[i].windowClass->description.name == kind) {
-            if (handlerHoldsNothing())
-                return forms::status::notHeld;
-            if (m_ended)
-                return forms::status::ended;
-            m_instances[i].created = true;
-            window = windowId(i);
-            m_references.take(window);
-            return forms::status::ok;
-        }
-    return forms::status::unknownName;
+    const auto place = std::ranges::find(
+        m_instances, kind, [](const Instance& instance) { return instance.windowClass->description.name; });
+    if (const auto refused = m_contract.checkDefaultInstance(place != m_instances.end()))
+        return *refused;
+    place->created = true;
+    window = forms::ids::window(static_cast<std::size_t>(place - m_instances.begin()));
+    m_contract.references().take(window);
+    return forms::status::ok;
 }
 
 Status QtRuntime::control(ObjectId window, std::string_view name, ObjectId& control)
 {
-    if (const auto status = m_failures.next(forms::Operation::ControlReference))
-        return *status;
-    const Instance* instance = instanceOf(window);
-    if (!instance || controlOf(window) != 0)
-        return forms::status::invalidArgument;
-    if (!m_references.held(window) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
-    if (!instance->live)
-        return forms::status::notLoaded;
-    const auto& description = instance->windowClass->description;
+    if (const auto refused = m_contract.check(forms::Operation::ControlReference, window, targetOf(window)))
+        return *refused;
+    const auto& description = instanceOf(window)->windowClass->description;
     const windows::Control* found = windows::findControl(description, name);
     if (!found)
         return forms::status::unknownName;
-    control = ObjectId { window.value | static_cast<std::uint32_t>(windows::controlId(description, *found)) };
-    m_references.take(control);
+    control = forms::ids::control(window, static_cast<std::uint32_t>(windows::controlId(description, *found)));
+    m_contract.references().take(control);
     return forms::status::ok;
 }
 
 Status QtRuntime::show(ObjectId window)
 {
-    if (const auto status = m_failures.next(forms::Operation::Show))
-        return *status;
+    if (const auto refused = m_contract.check(forms::Operation::Show, window, targetOf(window)))
+        return *refused;
     Instance* instance = instanceOf(window);
-    if (!instance || controlOf(window) != 0)
-        return forms::status::invalidArgument;
-    if (!m_references.held(window) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
     if (instance->live) {
         // Already shown: it keeps its contents; it only comes to the front.
         instance->live->bringToFront();
         return forms::status::ok;
     }
     try {
-        instance->live = new FormWindow(*this, kindOf(window), *instance->windowClass);
+        instance->live = new FormWindow(*this, *forms::ids::placeOf(window), *instance->windowClass);
     } catch (const std::bad_alloc&) {
         return forms::status::outOfMemory;
     }
@@ -304,44 +275,24 @@ Status QtRuntime::show(ObjectId window)
 
 Status QtRuntime::unload(ObjectId window)
 {
-    if (const auto status = m_failures.next(forms::Operation::Unload))
-        return *status;
-    Instance* instance = instanceOf(window);
-    if (!instance || controlOf(window) != 0)
-        return forms::status::invalidArgument;
-    if (!m_references.held(window) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
-    destroyLive(*instance);
+    if (const auto refused = m_contract.check(forms::Operation::Unload, window, targetOf(window)))
+        return *refused;
+    destroyLive(*instanceOf(window));
     endWhenNothingIsLoaded();
     return forms::status::ok;
 }
 
 void QtRuntime::end()
 {
-    if (handlerHoldsNothing())
-        m_references.refuse("End called by a handler that does not hold " + describe(m_delivering.back()));
+    m_contract.noteEnd(*this);
     finish(0);
 }
 
 Status QtRuntime::setText(ObjectId textBox, std::string_view text)
 {
-    if (const auto status = m_failures.next(forms::Operation::SetText))
-        return *status;
-    const Instance* instance = instanceOf(textBox);
-    const std::uint32_t id = controlOf(textBox);
-    if (!instance || id == 0 || id > instance->windowClass->description.controls.size())
-        return forms::status::invalidArgument;
-    if (!m_references.held(textBox) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
-    if (instance->windowClass->description.controls[id - 1].kind != windows::Kind::TextBox)
-        return forms::status::wrongInterface;
-    if (!instance->live)
-        return forms::status::notLoaded;
-    auto* box = dynamic_cast<QLineEdit*>(instance->live->widgetAt(id - 1));
+    if (const auto refused = m_contract.check(forms::Operation::SetText, textBox, targetOf(textBox)))
+        return *refused;
+    auto* box = dynamic_cast<QLineEdit*>(instanceOf(textBox)->live->widgetAt(forms::ids::controlIdOf(textBox) - 1));
     if (!box)
         return forms::status::wrongInterface;
     box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -354,12 +305,12 @@ Status QtRuntime::setText(ObjectId textBox, std::string_view text)
 
 std::string QtRuntime::describe(ObjectId id) const
 {
-    const std::size_t kind = kindOf(id);
-    if ((id.value >> 16) == 0 || kind >= m_instances.size())
+    const auto kind = forms::ids::placeOf(id);
+    if (!kind || *kind >= m_instances.size())
         return "?";
-    const auto& description = m_instances[kind].windowClass->description;
+    const auto& description = m_instances[*kind].windowClass->description;
     std::string name(description.name);
-    const std::uint32_t c = controlOf(id);
+    const std::uint32_t c = forms::ids::controlIdOf(id);
     if (c != 0 && c <= description.controls.size())
         name.append(".").append(description.controls[c - 1].name);
     return name;

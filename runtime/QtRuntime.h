@@ -4,7 +4,7 @@
 // kind, builds live windows from their descriptions, runs the event loop and
 // routes clicks to the handlers of the window that owns the control.
 
-#include "forms/Bookkeeping.h"
+#include "forms/Contract.h"
 #include "forms/Forms.h"
 #include "windows/WindowClass.h"
 
@@ -47,18 +47,18 @@ public:
     // when the window is not loaded or the program has ended.
     void deliverClick(std::string_view window, std::string_view control, std::optional<std::int16_t> index);
 
-    [[nodiscard]] bool ended() const { return m_ended; }
+    [[nodiscard]] bool ended() const { return m_contract.ended(); }
     [[nodiscard]] int exitCode() const { return m_exitCode; }
     [[nodiscard]] FormWindow* liveWindow(std::string_view kind) const;
     [[nodiscard]] std::vector<std::string> loadedWindows() const;
-    [[nodiscard]] int referencesHeld() const { return m_references.total(); }
+    [[nodiscard]] int referencesHeld() const { return m_contract.references().total(); }
     // References still held, released twice or taken of an object that was
     // not there; empty when the program kept every rule. The runtime prints
     // them on standard error when it goes.
-    [[nodiscard]] std::vector<std::string> referenceProblems() const { return m_references.problems(*this); }
+    [[nodiscard]] std::vector<std::string> referenceProblems() const { return m_contract.references().problems(*this); }
     // Makes the nth call of an operation from now on return `status`, so
     // that tests can follow the handlers' error paths through live windows.
-    void failNth(forms::Operation op, int n, forms::Status status) { m_failures.failNth(op, n, status); }
+    void failNth(forms::Operation op, int n, forms::Status status) { m_contract.failures().failNth(op, n, status); }
 
     void addRef(forms::ObjectId) noexcept override;
     void release(forms::ObjectId) noexcept override;
@@ -89,18 +89,13 @@ private:
     void endWhenNothingIsLoaded();
     void finish(int exitCode);
     void reportUnhandled(const std::string& message);
-    // A call made by a handler that does not hold its own window.
-    [[nodiscard]] bool handlerHoldsNothing() const;
+    [[nodiscard]] forms::Target targetOf(forms::ObjectId) const;
 
     std::vector<Instance> m_instances;
     // Unloaded windows whose deletion waits for the event loop.
     std::vector<QPointer<FormWindow>> m_unloaded;
-    forms::ReferenceLedger m_references;
-    forms::PlannedFailures m_failures;
-    // The windows whose handlers run, innermost last.
-    std::vector<forms::ObjectId> m_delivering;
+    forms::ContractKeeper m_contract;
     ErrorReporter m_reportError;
-    bool m_ended = false;
     bool m_running = false;
     int m_exitCode = 0;
 };

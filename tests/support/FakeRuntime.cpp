@@ -7,13 +7,6 @@ namespace testing_support {
 using forms::ObjectId;
 using forms::Status;
 
-namespace {
-    // A window is (index + 1) << 16; a control adds its place in the control
-    // list plus one.
-    constexpr std::uint32_t windowPart(std::uint32_t id) { return id >> 16; }
-    constexpr std::uint32_t controlPart(std::uint32_t id) { return id & 0xFFFFu; }
-}
-
 FakeRuntime::FakeRuntime(std::span<const windows::WindowClass* const> table)
 {
     for (const windows::WindowClass* windowClass : table)
@@ -31,15 +24,27 @@ int FakeRuntime::indexOf(std::string_view window) const
 
 FakeRuntime::Window* FakeRuntime::windowOf(ObjectId id)
 {
-    const std::uint32_t w = windowPart(id.value);
-    if (w == 0 || w > m_windows.size() || !m_windows[w - 1].created)
+    const auto w = forms::ids::placeOf(id);
+    if (!w || *w >= m_windows.size() || !m_windows[*w].created)
         return nullptr;
-    return &m_windows[w - 1];
+    return &m_windows[*w];
 }
 
 const FakeRuntime::Window* FakeRuntime::windowOf(ObjectId id) const
 {
     return const_cast<FakeRuntime*>(this)->windowOf(id);
+}
+
+forms::Target FakeRuntime::targetOf(ObjectId id) const
+{
+    const Window* w = windowOf(id);
+    if (!w)
+        return {};
+    const auto& controls = w->windowClass->description.controls;
+    const std::uint32_t c = forms::ids::controlIdOf(id);
+    return { .known = c <= controls.size(),
+        .loaded = w->loaded,
+        .textBox = c != 0 && c <= controls.size() && controls[c - 1].kind == windows::Kind::TextBox };
 }
 
 void FakeRuntime::load(Window& window)
@@ -61,28 +66,23 @@ void FakeRuntime::start()
 Status FakeRuntime::click(std::string_view window, std::string_view control, std::optional<std::int16_t> index)
 {
     const int w = indexOf(window);
-    if (m_ended || w < 0 || !m_windows[w].loaded)
+    if (m_contract.ended() || w < 0 || !m_windows[w].loaded)
         return forms::status::ok;
-    const ObjectId self { static_cast<std::uint32_t>(w + 1) << 16 };
-    // The handler gets its window unheld, as from the real runtime.
-    m_delivering.push_back(self);
-    struct Done {
-        std::vector<ObjectId>& delivering;
-        ~Done() { delivering.pop_back(); }
-    } done { m_delivering };
+    const ObjectId self = forms::ids::window(static_cast<std::size_t>(w));
+    const auto delivery = m_contract.deliverTo(self);
     return forms::deliverClick(*this, self, m_windows[w].windowClass->bindings, { control, index });
 }
 
 void FakeRuntime::close(std::string_view window)
 {
     const int w = indexOf(window);
-    if (m_ended || w < 0 || !m_windows[w].loaded)
+    if (m_contract.ended() || w < 0 || !m_windows[w].loaded)
         return;
     m_calls.push_back("close " + std::string(window));
     m_windows[w].loaded = false;
     m_windows[w].texts.clear();
     if (loadedWindows().empty())
-        m_ended = true;
+        m_contract.setEnded();
 }
 
 void FakeRuntime::type(std::string_view window, std::string_view textBox, std::string_view text)
@@ -123,80 +123,42 @@ std::string FakeRuntime::text(std::string_view window, std::string_view textBox)
     return found == m_windows[w].texts.end() ? std::string() : found->second;
 }
 
-bool FakeRuntime::handlerHoldsNothing() const
-{
-    return !m_delivering.empty() && !m_references.held(m_delivering.back());
-}
+void FakeRuntime::addRef(ObjectId id) noexcept { m_contract.addRef(id, targetOf(id).known, *this); }
 
-void FakeRuntime::addRef(ObjectId id) noexcept
-{
-    const Window* w = windowOf(id);
-    const std::uint32_t c = controlPart(id.value);
-    const bool known = w && c <= w->windowClass->description.controls.size();
-    const bool delivering = !m_delivering.empty() && m_delivering.back() == id;
-    if (!known || !(m_references.held(id) || delivering)) {
-        m_references.refuse(describe(id) + ": reference taken to an object nobody holds");
-        return;
-    }
-    m_references.take(id);
-}
-
-void FakeRuntime::release(ObjectId id) noexcept { m_references.release(id, describe(id)); }
+void FakeRuntime::release(ObjectId id) noexcept { m_contract.references().release(id, describe(id)); }
 
 Status FakeRuntime::defaultInstance(std::string_view kind, ObjectId& window)
 {
     m_calls.push_back("defaultInstance " + std::string(kind));
-    if (const auto status = m_failures.next(forms::Operation::DefaultInstance))
-        return *status;
     const int w = indexOf(kind);
-    if (w < 0)
-        return forms::status::unknownName;
-    if (handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
+    if (const auto refused = m_contract.checkDefaultInstance(w >= 0))
+        return *refused;
     m_windows[w].created = true;
-    window = ObjectId { static_cast<std::uint32_t>(w + 1) << 16 };
-    m_references.take(window);
+    window = forms::ids::window(static_cast<std::size_t>(w));
+    m_contract.references().take(window);
     return forms::status::ok;
 }
 
 Status FakeRuntime::control(ObjectId window, std::string_view name, ObjectId& control)
 {
     m_calls.push_back("control " + describe(window) + "." + std::string(name));
-    if (const auto status = m_failures.next(forms::Operation::ControlReference))
-        return *status;
-    Window* w = windowOf(window);
-    if (!w || controlPart(window.value) != 0)
-        return forms::status::invalidArgument;
-    if (!m_references.held(window) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
-    if (!w->loaded)
-        return forms::status::notLoaded;
-    const auto& description = w->windowClass->description;
+    if (const auto refused = m_contract.check(forms::Operation::ControlReference, window, targetOf(window)))
+        return *refused;
+    const auto& description = windowOf(window)->windowClass->description;
     const windows::Control* c = windows::findControl(description, name);
     if (!c)
         return forms::status::unknownName;
-    control = ObjectId { window.value | static_cast<std::uint32_t>(windows::controlId(description, *c)) };
-    m_references.take(control);
+    control = forms::ids::control(window, static_cast<std::uint32_t>(windows::controlId(description, *c)));
+    m_contract.references().take(control);
     return forms::status::ok;
 }
 
 Status FakeRuntime::show(ObjectId window)
 {
     m_calls.push_back("Show " + describe(window));
-    if (const auto status = m_failures.next(forms::Operation::Show))
-        return *status;
-    Window* w = windowOf(window);
-    if (!w || controlPart(window.value) != 0)
-        return forms::status::invalidArgument;
-    if (!m_references.held(window) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
-    if (!w->loaded)
+    if (const auto refused = m_contract.check(forms::Operation::Show, window, targetOf(window)))
+        return *refused;
+    if (Window* w = windowOf(window); !w->loaded)
         load(*w);
     return forms::status::ok;
 }
@@ -204,29 +166,22 @@ Status FakeRuntime::show(ObjectId window)
 Status FakeRuntime::unload(ObjectId window)
 {
     m_calls.push_back("Unload " + describe(window));
-    if (const auto status = m_failures.next(forms::Operation::Unload))
-        return *status;
+    if (const auto refused = m_contract.check(forms::Operation::Unload, window, targetOf(window)))
+        return *refused;
+    m_heldAtLastUnload = m_contract.references().count(window);
     Window* w = windowOf(window);
-    if (!w || controlPart(window.value) != 0)
-        return forms::status::invalidArgument;
-    if (!m_references.held(window) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
-    m_heldAtLastUnload = m_references.count(window);
     w->loaded = false;
     w->texts.clear();
     if (loadedWindows().empty())
-        m_ended = true;
+        m_contract.setEnded();
     return forms::status::ok;
 }
 
 void FakeRuntime::end()
 {
     m_calls.push_back("End");
-    if (handlerHoldsNothing())
-        m_references.refuse("End called by a handler that does not hold " + describe(m_delivering.back()));
-    m_ended = true;
+    m_contract.noteEnd(*this);
+    m_contract.setEnded();
     for (Window& w : m_windows) {
         w.loaded = false;
         w.texts.clear();
@@ -236,33 +191,21 @@ void FakeRuntime::end()
 Status FakeRuntime::setText(ObjectId textBox, std::string_view text)
 {
     m_calls.push_back("Text " + describe(textBox) + " = " + std::string(text));
-    if (const auto status = m_failures.next(forms::Operation::SetText))
-        return *status;
+    if (const auto refused = m_contract.check(forms::Operation::SetText, textBox, targetOf(textBox)))
+        return *refused;
     Window* w = windowOf(textBox);
-    const std::uint32_t c = controlPart(textBox.value);
-    if (!w || c == 0 || c > w->windowClass->description.controls.size())
-        return forms::status::invalidArgument;
-    if (!m_references.held(textBox) || handlerHoldsNothing())
-        return forms::status::notHeld;
-    if (m_ended)
-        return forms::status::ended;
-    const windows::Control& control = w->windowClass->description.controls[c - 1];
-    if (control.kind != windows::Kind::TextBox)
-        return forms::status::wrongInterface;
-    if (!w->loaded)
-        return forms::status::notLoaded;
-    w->texts[std::string(control.name)] = text;
+    w->texts[std::string(w->windowClass->description.controls[forms::ids::controlIdOf(textBox) - 1].name)] = text;
     return forms::status::ok;
 }
 
 std::string FakeRuntime::describe(ObjectId id) const
 {
-    const std::uint32_t w = windowPart(id.value);
-    if (w == 0 || w > m_windows.size())
+    const auto w = forms::ids::placeOf(id);
+    if (!w || *w >= m_windows.size())
         return "?";
-    const auto& description = m_windows[w - 1].windowClass->description;
+    const auto& description = m_windows[*w].windowClass->description;
     std::string name(description.name);
-    const std::uint32_t c = controlPart(id.value);
+    const std::uint32_t c = forms::ids::controlIdOf(id);
     if (c != 0 && c <= description.controls.size())
         name.append(".").append(description.controls[c - 1].name);
     return name;

@@ -6,7 +6,7 @@
 // released and enforces them as the real runtime does, and can make the Nth
 // call of any operation fail.
 
-#include "forms/Bookkeeping.h"
+#include "forms/Contract.h"
 #include "forms/Forms.h"
 #include "windows/WindowClass.h"
 
@@ -23,7 +23,7 @@ public:
     explicit FakeRuntime(std::span<const windows::WindowClass* const> table);
 
     // The `n`th call of `op` from now on (1 = the next one) returns `status`.
-    void failNth(forms::Operation op, int n, forms::Status status) { m_failures.failNth(op, n, status); }
+    void failNth(forms::Operation op, int n, forms::Status status) { m_contract.failures().failNth(op, n, status); }
 
     // Program entry: shows the first window of the table.
     void start();
@@ -40,13 +40,13 @@ public:
     [[nodiscard]] bool isLoaded(std::string_view window) const;
     [[nodiscard]] std::vector<std::string> loadedWindows() const;
     [[nodiscard]] int loadCount(std::string_view window) const;
-    [[nodiscard]] bool ended() const { return m_ended; }
+    [[nodiscard]] bool ended() const { return m_contract.ended(); }
     [[nodiscard]] std::string text(std::string_view window, std::string_view textBox) const;
     // References taken and not yet released, over every object.
-    [[nodiscard]] int referencesHeld() const { return m_references.total(); }
+    [[nodiscard]] int referencesHeld() const { return m_contract.references().total(); }
     // References still held, released twice or taken of an object that
     // was not there; empty when the program kept every rule.
-    [[nodiscard]] std::vector<std::string> referenceProblems() const { return m_references.problems(*this); }
+    [[nodiscard]] std::vector<std::string> referenceProblems() const { return m_contract.references().problems(*this); }
     // The references held to the object of the last Unload when it was made.
     [[nodiscard]] int heldAtLastUnload() const { return m_heldAtLastUnload; }
 
@@ -73,17 +73,12 @@ private:
     const Window* windowOf(forms::ObjectId) const;
     int indexOf(std::string_view window) const;
     void load(Window&);
-    // A call made by a handler that does not hold its own window.
-    [[nodiscard]] bool handlerHoldsNothing() const;
+    [[nodiscard]] forms::Target targetOf(forms::ObjectId) const;
 
     std::vector<Window> m_windows;
     std::vector<std::string> m_calls;
-    forms::ReferenceLedger m_references;
-    forms::PlannedFailures m_failures;
-    // The windows whose handlers run, innermost last.
-    std::vector<forms::ObjectId> m_delivering;
+    forms::ContractKeeper m_contract;
     int m_heldAtLastUnload = 0;
-    bool m_ended = false;
 };
 
 } // namespace testing_support
