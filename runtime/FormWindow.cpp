@@ -3,6 +3,7 @@
 #include "runtime/Look.h"
 #include "runtime/Memory.h"
 #include "runtime/QtRuntime.h"
+#include "runtime/TextBoxAccessible.h"
 #include "windows/ElementButton.h"
 
 #include <QAccessible>
@@ -73,6 +74,10 @@ namespace {
     // as static text and the image as a graphic.
     QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* object)
     {
+        // The text boxes answer screen readers through the program's own
+        // text interface, not the toolkit's.
+        if (auto* box = dynamic_cast<TextBox*>(object))
+            return new TextBoxAccessible(box);
         if (className != QLatin1String("QWidget"))
             return nullptr;
         if (auto* window = dynamic_cast<FormWindow*>(object)) {
