@@ -408,7 +408,9 @@ void FormWindow::buildControls()
                 if (!m_detached)
                     m_runtime.deliverClick(m_kind, c.name, c.index);
             });
-            button->setAccessibleDescription(qs(windows::elementDescription(description(), c.name)));
+            const std::string element = windows::elementDescription(description(), c.name);
+            button->setAccessibleDescription(
+                qs(element.empty() ? std::string(windows::swatchWords(description(), c.name)) : element));
             if (c.cancel)
                 m_cancelButton = button;
             m_widgets[i] = button;

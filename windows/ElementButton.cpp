@@ -1,5 +1,9 @@
 #include "windows/ElementButton.h"
 
+#include "windows/Grid.h"
+
+#include <algorithm>
+
 namespace windows {
 
 const catalogue::Element* elementButton(const WindowDescription& window, std::string_view control)
@@ -56,7 +60,7 @@ std::string elementDescription(const WindowDescription& window, std::string_view
     const catalogue::Element* element = elementButton(window, control);
     if (!element)
         return {};
-    std::string description;
+    std::string description(legendWords(window, element->colourClass));
     for (const catalogue::PanelField& field : catalogue::panelFields) {
         if (!description.empty())
             description += ", ";
@@ -67,6 +71,33 @@ std::string elementDescription(const WindowDescription& window, std::string_view
         description += element->*field.text;
     }
     return description;
+}
+
+namespace {
+    // A legend swatch: a button without caption that is no element button,
+    // painted in the colour of a class the legend lists.
+    bool isSwatch(const WindowDescription& window, const Control& c)
+    {
+        using enum catalogue::ColourClass;
+        if (c.kind != Kind::CommandButton || !c.caption.empty() || !c.backColour || elementButton(window, c.name))
+            return false;
+        return std::ranges::any_of(std::initializer_list { Metal, Metalloid, Nonmetal },
+            [&](catalogue::ColourClass k) { return *c.backColour == classColour(k); });
+    }
+}
+
+std::string_view legendWords(const WindowDescription& window, catalogue::ColourClass colourClass)
+{
+    for (const Control& c : window.controls)
+        if (isSwatch(window, c) && *c.backColour == classColour(colourClass))
+            return c.accessibleName;
+    return {};
+}
+
+std::string_view swatchWords(const WindowDescription& window, std::string_view control)
+{
+    const Control* c = findControl(window, control);
+    return c && isSwatch(window, *c) ? c->accessibleName : std::string_view {};
 }
 
 } // namespace windows
