@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -254,11 +255,61 @@ namespace {
     }
 }
 
+namespace {
+    // Letters typed on the grid, gathered into one search until the user
+    // pauses for about a second, as lists on the desktop do.
+    struct TypedSearch {
+        // The button the search left the focus on: typing anywhere else
+        // starts anew.
+        const QWidget* at = nullptr;
+        std::string letters;
+        QElapsedTimer sinceLast;
+    };
+    constexpr qint64 typingPauseMs = 1000;
+
+    // The letters of a key press that types only letters, with no modifier
+    // but Shift (Alt and Ctrl keep their shortcuts and mnemonics), or none.
+    std::optional<std::string> typedLetters(const QKeyEvent& event)
+    {
+        const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const QString text = event.text();
+        if (modifiers != Qt::NoModifier || text.isEmpty())
+            return std::nullopt;
+        if (!std::ranges::all_of(text, [](QChar c) { return c.isLetter(); }))
+            return std::nullopt;
+        return text.toStdString();
+    }
+}
+
 void FormButton::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
         click();
         return;
+    }
+    // Typing on an element button moves the focus to the element the
+    // letters name; a pause starts a new search, and a letter that extends
+    // none starts one of its own.
+    if (const auto* form = dynamic_cast<const FormWindow*>(window());
+        form && windows::elementButton(form->description(), m_control.name)) {
+        if (const auto letters = typedLetters(*event)) {
+            static TypedSearch search;
+            if (search.at != this || !search.sinceLast.isValid() || search.sinceLast.elapsed() > typingPauseMs)
+                search.letters.clear();
+            search.sinceLast.start();
+            std::string_view to = windows::elementTypedTo(form->description(), search.letters + *letters);
+            if (!to.empty()) {
+                search.letters += *letters;
+            } else {
+                search.letters = *letters;
+                to = windows::elementTypedTo(form->description(), search.letters);
+            }
+            QWidget* target = to.empty() ? nullptr : form->widgetNamed(to);
+            if (target)
+                target->setFocus(Qt::TabFocusReason);
+            search.at = target ? target : this;
+            return;
+        }
     }
     // On an element button the arrows follow the grid; on any other button
     // they keep stepping through the focus order.

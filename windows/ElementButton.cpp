@@ -84,6 +84,12 @@ namespace {
         return std::ranges::any_of(std::initializer_list { Metal, Metalloid, Nonmetal },
             [&](catalogue::ColourClass k) { return *c.backColour == classColour(k); });
     }
+
+    bool startsWithIgnoringCase(std::string_view text, std::string_view start)
+    {
+        auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+        return start.size() <= text.size() && std::ranges::equal(text.substr(0, start.size()), start, {}, lower, lower);
+    }
 }
 
 std::string_view legendWords(const WindowDescription& window, catalogue::ColourClass colourClass)
@@ -98,6 +104,23 @@ std::string_view swatchWords(const WindowDescription& window, std::string_view c
 {
     const Control* c = findControl(window, control);
     return c && isSwatch(window, *c) ? c->accessibleName : std::string_view {};
+}
+
+std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed)
+{
+    if (typed.empty())
+        return {};
+    // Three passes, from the closest match to the loosest.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const catalogue::Element& e : catalogue::all()) {
+            const bool matches = pass == 0 ? e.symbol.size() == typed.size() && startsWithIgnoringCase(e.symbol, typed)
+                : pass == 1                ? startsWithIgnoringCase(e.symbol, typed)
+                                           : startsWithIgnoringCase(e.name, typed);
+            if (matches && elementButton(window, e.control))
+                return e.control;
+        }
+    }
+    return {};
 }
 
 } // namespace windows

@@ -47,4 +47,10 @@ enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
 // reads as its description; empty for any other control.
 [[nodiscard]] std::string_view swatchWords(const WindowDescription& window, std::string_view control);
 
+// The element button that letters typed on the grid name, compared without
+// regard to case: the first in catalogue order whose symbol is the letters,
+// else whose symbol starts with them, else whose name starts with them
+// ("fe" Fe, "o" O rather than Os, "tu" Tungsten). Empty when none does.
+[[nodiscard]] std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed);
+
 } // namespace windows

@@ -227,4 +227,38 @@ TEST(LegendWords, NameEachClassAsTheLegendShowsIt)
     EXPECT_EQ(swatchWords(About.description, "Command1"), "");
 }
 
+struct Typed {
+    const char* typed;
+    const char* symbol; // of the element reached, or "" for none
+};
+
+class TypedSearches : public testing::TestWithParam<Typed> { };
+
+TEST_P(TypedSearches, ReachASymbolFirstThenASymbolStartThenANameStart)
+{
+    for (const WindowClass* window : { &Form1, &Form2 }) {
+        const std::string_view reached = elementTypedTo(window->description, GetParam().typed);
+        if (*GetParam().symbol == '\0')
+            EXPECT_EQ(reached, "") << window->description.name;
+        else
+            EXPECT_EQ(reached, control(GetParam().symbol)) << window->description.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMainWindows, TypedSearches,
+    testing::Values(
+        // A symbol equal to the letters, in any case.
+        Typed { "fe", "Fe" }, Typed { "FE", "Fe" }, Typed { "w", "W" }, Typed { "W", "W" },
+        // O, not Os, which only starts with it; C before Ca, Cl and Co.
+        Typed { "o", "O" }, Typed { "c", "C" },
+        // A symbol that starts with the letters, the first in catalogue order.
+        Typed { "un", "Unq" },
+        // A name that starts with them.
+        Typed { "tu", "W" }, Typed { "tungsten", "W" }, Typed { "iro", "Fe" }, Typed { "Hyd", "H" },
+        Typed { "gol", "Au" }, Typed { "x", "Xe" }, Typed { "q", "" }, Typed { "fex", "" }, Typed { "", "" },
+        Typed { "ironic", "" }),
+    [](const testing::TestParamInfo<Typed>& info) {
+        return "Row" + std::to_string(info.index) + "_" + (*info.param.typed ? info.param.typed : "empty");
+    });
+
 } // namespace
