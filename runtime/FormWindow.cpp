@@ -4,6 +4,7 @@
 #include "runtime/Memory.h"
 #include "runtime/QtRuntime.h"
 #include "runtime/TextBoxAccessible.h"
+#include "runtime/TextRequestBounds.h"
 #include "windows/ElementButton.h"
 
 #include <QAccessible>
@@ -361,6 +362,7 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
     checkBindings();
     static const bool factoryInstalled = (QAccessible::installFactory(&accessibleInterfaceFor), true);
     (void)factoryInstalled;
+    boundTextRequests();
     setObjectName(qs(d.name));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Qt puts the program's name into a title bar left empty; an invisible

@@ -172,12 +172,17 @@ class Sweep:
             self.check(after == text, f"{at}: DeleteText left {after!r}, not {text!r}")
         self.call(f"{where} SetTextContents", Edit.set_text_contents, obj, text)
 
-    def bounded_edits(self, obj, where):
-        """Inserts that claim huge positions and lengths: the text stays
-        within the box and the program's memory does not balloon."""
+    def bounded_requests(self, obj, where):
+        """Requests with offsets and lengths as far out as they go: the
+        extents of the widest range answer at once, inserts that claim huge
+        positions and lengths keep the text within the box, and the
+        program's memory does not balloon."""
         Text = self.Atspi.Text
         Edit = self.Atspi.EditableText
         before = resident_peak_kb(self.session.process.pid)
+        for start, end in ((-INT_MAX - 1, INT_MAX), (0, INT_MAX), (-INT_MAX - 1, -1)):
+            self.call(f"{where} GetRangeExtents({start}, {end})", Text.get_range_extents, obj, start, end,
+                      self.Atspi.CoordType.SCREEN)
         self.call(f"{where} SetTextContents", Edit.set_text_contents, obj, "Iron")
         self.call(f"{where} InsertText at {INT_MAX}", Edit.insert_text, obj, INT_MAX, "Z", 1)
         self.check(self.call(f"{where} GetText", Text.get_text, obj, 0, -1) == "IronZ",
@@ -220,7 +225,7 @@ def sweep_language(sweep, session, tree, language):
     session.activate()
     type_into(session, tree, boxes[0], TYPED)
     counts.append(sweep.sweep_window(window, "typed"))
-    sweep.bounded_edits(boxes[1], f"{language.window!r} {language.boxes[1]!r}")
+    sweep.bounded_requests(boxes[1], f"{language.window!r} {language.boxes[1]!r}")
 
     tree.press(tree.one(window, "menu item", language.about_item))
     about = tree.window(language.about_window, a11y.STEP_TIMEOUT)
