@@ -352,6 +352,28 @@ void TextBox::paintEvent(QPaintEvent* event)
     bevel(p, rect(), shadow, highlight, darkShadow, light);
 }
 
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    // Tabbing into a box selects its text. The toolkit selects it before it
+    // tells screen readers that the box has the focus, and they then read
+    // the value twice, once as a new selection and once with the box; the
+    // selection made once that news is out is read with the box alone.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
 FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::WindowClass& windowClass)
     : QWidget(nullptr)
     , m_runtime(runtime)

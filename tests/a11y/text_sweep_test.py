@@ -214,6 +214,42 @@ def type_into(session, tree, box, typed):
     a11y.wait_until(f"{box.get_name()!r} to hold the typed text", lambda: tree.text(box), accept=lambda t: t == typed)
 
 
+# The key that leads from Unnilpentium's button into the Name box: Form1's
+# focus order has the box after the button, Form2's before it.
+INTO_NAME = {a11y.LANGUAGES[0].window: "Tab", a11y.LANGUAGES[1].window: "shift+Tab"}
+
+
+def focus_told_before_selection(session, tree, window, box, failures):
+    """Tab from the button next to it into a filled box: screen readers are
+    told that the box has the focus before they are told of its selected
+    text, or they read the value twice, once as a selection."""
+    Atspi = tree.Atspi
+    told = []
+
+    def record(event):
+        if event.type == "object:state-changed:focused" and not event.detail1:
+            return
+        told.append((event.type, event.source.get_name() if event.source else None))
+
+    listener = Atspi.EventListener.new(record)
+    kinds = ("object:state-changed:focused", "object:text-selection-changed")
+    for kind in kinds:
+        listener.register(kind)
+    try:
+        tree.focus(tree.one(window, "push button", "Unnilpentium (Unp)"))
+        session.keys([INTO_NAME[window.get_name()]])
+        name = box.get_name()
+        a11y.wait_until(f"the news that {name!r} took the focus and selected its text", lambda: list(told),
+                        accept=lambda seen: all((kind, name) in seen for kind in kinds))
+    finally:
+        for kind in kinds:
+            listener.deregister(kind)
+    focused = told.index(("object:state-changed:focused", name))
+    selected = told.index(("object:text-selection-changed", name))
+    if selected < focused:
+        failures.append(f"{name!r} told of its selection before it told of the focus: {told}")
+
+
 def sweep_language(sweep, session, tree, language):
     window = tree.window(language.window)
     boxes = [tree.one(window, "text", name) for name in language.boxes]
@@ -223,6 +259,7 @@ def sweep_language(sweep, session, tree, language):
                     accept=lambda values: values == a11y.IRON)
     counts.append(sweep.sweep_window(window, "filled"))
     session.activate()
+    focus_told_before_selection(session, tree, window, boxes[0], sweep.failures)
     type_into(session, tree, boxes[0], TYPED)
     counts.append(sweep.sweep_window(window, "typed"))
     sweep.bounded_requests(boxes[1], f"{language.window!r} {language.boxes[1]!r}")
