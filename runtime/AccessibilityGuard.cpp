@@ -351,16 +351,40 @@ namespace {
         if (!offered(interface, call.path()))
             return refuse(
                 call, QDBusError::UnknownInterface, QStringLiteral("The object offers no %1").arg(call.interface()));
-        // The bridge cuts or pads the text to the length given before it
-        // inserts it; no client sends more than the text's own bytes, and a
-        // length of 2^31 - 1 would have it build a text of 4 GB.
-        if (member == "InsertText") {
-            const QList<QVariant> arguments = call.arguments();
-            if (arguments.at(2).toInt() > arguments.at(1).toString().toUtf8().size())
-                return refuse(call, QDBusError::InvalidArgs,
-                    QStringLiteral("InsertText was given a length beyond the text it carries"));
-        }
         return std::nullopt;
+    }
+
+    // A fitting call whose values would have the bridge itself do unbounded
+    // work before any interface of the program is asked, bounded to the text:
+    // GetRangeExtents walks every offset of its range, however far outside
+    // the text, and InsertText pads the inserted text to the length claimed
+    // (2^31 - 1 characters, or memory that was never sent). Nothing the
+    // bridge would answer differently is changed.
+    void bound(QDBusMessage& call)
+    {
+        const QString member = call.member();
+        QList<QVariant> arguments = call.arguments();
+        if (call.interface() == QLatin1String("org.a11y.atspi.Text") && member == QLatin1String("GetRangeExtents")) {
+            QAccessibleInterface* object = accessibleAt(call.path());
+            const QAccessibleTextInterface* text = object && object->isValid() ? object->textInterface() : nullptr;
+            if (!text)
+                return;
+            // -1 as the end stands for the end of the text.
+            const int count = text->characterCount();
+            const int end = arguments.at(1).toInt();
+            arguments[0] = std::clamp(arguments.at(0).toInt(), 0, count);
+            if (end != -1)
+                arguments[1] = std::clamp(end, 0, count);
+        } else if (call.interface() == QLatin1String("org.a11y.atspi.EditableText")
+            && member == QLatin1String("InsertText")) {
+            const auto sent = static_cast<int>(arguments.at(1).toString().size());
+            arguments[2] = std::clamp(arguments.at(2).toInt(), 0, sent);
+        } else {
+            return;
+        }
+        // The message shares its data with the call as it arrived, so the
+        // bridge's reply still goes to the client that asked.
+        call.setArguments(arguments);
     }
 
     // One range of Text.GetBoundedRanges, which the bridge cannot send: its
@@ -460,7 +484,11 @@ public:
             return true;
         }
         QDBusVirtualObject* target = bridge();
-        return target && target->handleMessage(message, connection);
+        if (!target)
+            return false;
+        QDBusMessage call = message;
+        bound(call);
+        return target->handleMessage(call, connection);
     }
 
 private:

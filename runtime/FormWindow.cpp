@@ -3,6 +3,7 @@
 #include "runtime/Look.h"
 #include "runtime/Memory.h"
 #include "runtime/QtRuntime.h"
+#include "runtime/TextBoxAccessible.h"
 #include "windows/ElementButton.h"
 
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -73,6 +75,10 @@ namespace {
     // as static text and the image as a graphic.
     QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* object)
     {
+        // The text boxes answer screen readers through the program's own
+        // text interface, not the toolkit's.
+        if (auto* box = dynamic_cast<TextBox*>(object))
+            return new TextBoxAccessible(box);
         if (className != QLatin1String("QWidget"))
             return nullptr;
         if (auto* window = dynamic_cast<FormWindow*>(object)) {
@@ -249,11 +255,61 @@ namespace {
     }
 }
 
+namespace {
+    // Letters typed on the grid, gathered into one search until the user
+    // pauses for about a second, as lists on the desktop do.
+    struct TypedSearch {
+        // The button the search left the focus on: typing anywhere else
+        // starts anew.
+        const QWidget* at = nullptr;
+        std::string letters;
+        QElapsedTimer sinceLast;
+    };
+    constexpr qint64 typingPauseMs = 1000;
+
+    // The letters of a key press that types only letters, with no modifier
+    // but Shift (Alt and Ctrl keep their shortcuts and mnemonics), or none.
+    std::optional<std::string> typedLetters(const QKeyEvent& event)
+    {
+        const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const QString text = event.text();
+        if (modifiers != Qt::NoModifier || text.isEmpty())
+            return std::nullopt;
+        if (!std::ranges::all_of(text, [](QChar c) { return c.isLetter(); }))
+            return std::nullopt;
+        return text.toStdString();
+    }
+}
+
 void FormButton::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
         click();
         return;
+    }
+    // Typing on an element button moves the focus to the element the
+    // letters name; a pause starts a new search, and a letter that extends
+    // none starts one of its own.
+    if (const auto* form = dynamic_cast<const FormWindow*>(window());
+        form && windows::elementButton(form->description(), m_control.name)) {
+        if (const auto letters = typedLetters(*event)) {
+            static TypedSearch search;
+            if (search.at != this || !search.sinceLast.isValid() || search.sinceLast.elapsed() > typingPauseMs)
+                search.letters.clear();
+            search.sinceLast.start();
+            std::string_view to = windows::elementTypedTo(form->description(), search.letters + *letters);
+            if (!to.empty()) {
+                search.letters += *letters;
+            } else {
+                search.letters = *letters;
+                to = windows::elementTypedTo(form->description(), search.letters);
+            }
+            QWidget* target = to.empty() ? nullptr : form->widgetNamed(to);
+            if (target)
+                target->setFocus(Qt::TabFocusReason);
+            search.at = target ? target : this;
+            return;
+        }
     }
     // On an element button the arrows follow the grid; on any other button
     // they keep stepping through the focus order.
@@ -293,6 +349,28 @@ void TextBox::paintEvent(QPaintEvent* event)
     QLineEdit::paintEvent(event);
     QPainter p(this);
     bevel(p, rect(), shadow, highlight, darkShadow, light);
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    // Tabbing into a box selects its text. The toolkit selects it before it
+    // tells screen readers that the box has the focus, and they then read
+    // the value twice, once as a new selection and once with the box; the
+    // selection made once that news is out is read with the box alone.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                selectAll();
+        },
+        Qt::QueuedConnection);
 }
 
 FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::WindowClass& windowClass)
@@ -403,7 +481,9 @@ void FormWindow::buildControls()
                 if (!m_detached)
                     m_runtime.deliverClick(m_kind, c.name, c.index);
             });
-            button->setAccessibleDescription(qs(windows::elementDescription(description(), c.name)));
+            const std::string element = windows::elementDescription(description(), c.name);
+            button->setAccessibleDescription(
+                qs(element.empty() ? std::string(windows::swatchWords(description(), c.name)) : element));
             if (c.cancel)
                 m_cancelButton = button;
             m_widgets[i] = button;

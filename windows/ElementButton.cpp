@@ -1,5 +1,9 @@
 #include "windows/ElementButton.h"
 
+#include "windows/Grid.h"
+
+#include <algorithm>
+
 namespace windows {
 
 const catalogue::Element* elementButton(const WindowDescription& window, std::string_view control)
@@ -56,7 +60,7 @@ std::string elementDescription(const WindowDescription& window, std::string_view
     const catalogue::Element* element = elementButton(window, control);
     if (!element)
         return {};
-    std::string description;
+    std::string description(legendWords(window, element->colourClass));
     for (const catalogue::PanelField& field : catalogue::panelFields) {
         if (!description.empty())
             description += ", ";
@@ -67,6 +71,56 @@ std::string elementDescription(const WindowDescription& window, std::string_view
         description += element->*field.text;
     }
     return description;
+}
+
+namespace {
+    // A legend swatch: a button without caption that is no element button,
+    // painted in the colour of a class the legend lists.
+    bool isSwatch(const WindowDescription& window, const Control& c)
+    {
+        using enum catalogue::ColourClass;
+        if (c.kind != Kind::CommandButton || !c.caption.empty() || !c.backColour || elementButton(window, c.name))
+            return false;
+        return std::ranges::any_of(std::initializer_list { Metal, Metalloid, Nonmetal },
+            [&](catalogue::ColourClass k) { return *c.backColour == classColour(k); });
+    }
+
+    bool startsWithIgnoringCase(std::string_view text, std::string_view start)
+    {
+        auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+        return start.size() <= text.size() && std::ranges::equal(text.substr(0, start.size()), start, {}, lower, lower);
+    }
+}
+
+std::string_view legendWords(const WindowDescription& window, catalogue::ColourClass colourClass)
+{
+    for (const Control& c : window.controls)
+        if (isSwatch(window, c) && *c.backColour == classColour(colourClass))
+            return c.accessibleName;
+    return {};
+}
+
+std::string_view swatchWords(const WindowDescription& window, std::string_view control)
+{
+    const Control* c = findControl(window, control);
+    return c && isSwatch(window, *c) ? c->accessibleName : std::string_view {};
+}
+
+std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed)
+{
+    if (typed.empty())
+        return {};
+    // Three passes, from the closest match to the loosest.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const catalogue::Element& e : catalogue::all()) {
+            const bool matches = pass == 0 ? e.symbol.size() == typed.size() && startsWithIgnoringCase(e.symbol, typed)
+                : pass == 1                ? startsWithIgnoringCase(e.symbol, typed)
+                                           : startsWithIgnoringCase(e.name, typed);
+            if (matches && elementButton(window, e.control))
+                return e.control;
+        }
+    }
+    return {};
 }
 
 } // namespace windows

@@ -31,9 +31,26 @@ enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
 [[nodiscard]] std::string_view moveOnGrid(const WindowDescription& window, std::string_view from, GridMove move);
 
 // What a screen reader says about an element button besides its name: its
-// element's five texts, each after the accessible name of the text box a
-// click writes it to ("Name Iron, Number 26, ..."), as a sighted user reads
-// the panel. Empty for any other control.
+// class in the words of the window's legend, then its element's five texts,
+// each after the accessible name of the text box a click writes it to
+// ("Metals, Name Iron, Number 26, ..."), as a sighted user reads the colour
+// and the panel. Hydrogen and helium, whose colour the legend does not
+// list, start with their texts. Empty for any other control.
 [[nodiscard]] std::string elementDescription(const WindowDescription& window, std::string_view control);
+
+// The words the window's legend gives an element class: the accessible name
+// of the legend swatch painted in the class's colour, or empty when the
+// legend has none for it.
+[[nodiscard]] std::string_view legendWords(const WindowDescription& window, catalogue::ColourClass colourClass);
+
+// The legend words of a swatch button of `window`, which a screen reader
+// reads as its description; empty for any other control.
+[[nodiscard]] std::string_view swatchWords(const WindowDescription& window, std::string_view control);
+
+// The element button that letters typed on the grid name, compared without
+// regard to case: the first in catalogue order whose symbol is the letters,
+// else whose symbol starts with them, else whose name starts with them
+// ("fe" Fe, "o" O rather than Os, "tu" Tungsten). Empty when none does.
+[[nodiscard]] std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed);
 
 } // namespace windows

@@ -90,7 +90,9 @@ class Language:
     about_role: str
     switch: str  # The button that leads to the next language, or "".
     # Element buttons by accessible name, with the accessible description
-    # that reads their element's values under the window's field labels.
+    # that reads their class in the legend's words and their element's
+    # values under the window's field labels; hydrogen's colour has no
+    # legend entry.
     described: tuple
 
 
@@ -108,9 +110,9 @@ LANGUAGES = [
         about_role="dialog",
         switch="Thai",
         described=(
-            ("Iron (Fe)", "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C"),
+            ("Iron (Fe)", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C"),
             ("Hydrogen (H)", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Freezes -252.87c"),
-            ("Thallium (Ti)", "Name Thallium, Number 81, Weight 204.37, Melts 303.5 C, Freezes 1457.10 C"),
+            ("Thallium (Ti)", "Metals, Name Thallium, Number 81, Weight 204.37, Melts 303.5 C, Freezes 1457.10 C"),
         ),
     ),
     Language(
@@ -125,8 +127,8 @@ LANGUAGES = [
         about_role="frame",
         switch="",
         described=(
-            ("Iron (Fe)", "ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเยือกแข็ง 2750 C"),
-            ("Lawrencium (Lr)", "ชื่อ Lawrencium, เลข 103, นำหนัก (260), จุดหลอมเหลว N/A C, จุดเยือกแข็ง N/A C"),
+            ("Iron (Fe)", "โลหะ, ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเยือกแข็ง 2750 C"),
+            ("Lawrencium (Lr)", "โลหะ, ชื่อ Lawrencium, เลข 103, นำหนัก (260), จุดหลอมเหลว N/A C, จุดเยือกแข็ง N/A C"),
         ),
     ),
 ]
@@ -550,15 +552,16 @@ def check_main_window(session, tree, language, failures):
         wait_until(f"the arrow keys to bring the focus to Fe on {language.window!r}", lambda: tree.focused(iron))
 
     # Each element button describes its element, readable while the focus
-    # rests on it and without selecting it; other buttons describe nothing.
-    for name, description in language.described + tuple((swatch, "") for swatch in language.swatches):
+    # rests on it and without selecting it; each swatch reads its legend
+    # words.
+    for name, description in language.described + tuple((swatch, swatch) for swatch in language.swatches):
         button = tree.one(window, "push button", name)
-        if description and session.KEYBOARD:
+        if name not in language.swatches and session.KEYBOARD:
             tree.focus(button)
         seen = button.get_description()
         if seen != description:
             failures.append(f"{name!r} on {language.window!r} has the description {seen!r}, not {description!r}")
-        if description and session.KEYBOARD and not tree.focused(button):
+        if name not in language.swatches and session.KEYBOARD and not tree.focused(button):
             failures.append(f"{name!r} on {language.window!r} lost the focus while its description was read")
     after = tuple(tree.text(box) for box in boxes)
     if after != ("",) * 5:

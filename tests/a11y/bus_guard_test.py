@@ -152,13 +152,13 @@ def wrong_calls():
     ):
         yield interface, member, text, values, UNKNOWN_METHOD
     # Fitting calls the bridge would still take wrongly: editable text on
-    # objects without it (the bridge rewrites their value instead), and a
-    # length that has the bridge pad the text to 2^31 - 1 characters. The
-    # expected error depends on the role; None means the call is not sent.
+    # objects without it (the bridge rewrites their value instead). The
+    # expected error depends on the role; None means the call is not sent (on
+    # a text box these fit, and table 2 sends them).
     yield ("org.a11y.atspi.EditableText", "SetTextContents", "(s)", ("x",),
            {"text": None, "*": UNKNOWN_INTERFACE})
     yield ("org.a11y.atspi.EditableText", "InsertText", "(isi)", (0, "x", INT_MAX),
-           {"text": INVALID_ARGS, "*": UNKNOWN_INTERFACE})
+           {"text": None, "*": UNKNOWN_INTERFACE})
 
 
 # Table 2: the right signatures with extreme values, as (interface, member,
@@ -219,21 +219,6 @@ EXTREME_CALLS = [
     (PROPERTIES, "Get", "(ss)", ("org.a11y.atspi.Accessible", MEGABYTE)),
     (PROPERTIES, "Get", "(ss)", (MEGABYTE, "")),
 ]
-
-# Cases that hang in the toolkit's own accessible text box (Qt's
-# QAccessibleLineEdit), past the bridge and the guard: reading a word at the
-# end of the text, the extents of every offset an int holds, and inserting
-# or pasting 2^31 - 1 characters in (the text is first padded with spaces
-# to that offset). They wait for the program's own text box interface and
-# run only with ZV_A11Y_AWAITING_TEXT_INTERFACE=1 until it is in; on the
-# other objects they run always.
-AWAITING_TEXT_INTERFACE = {
-    ("text", "org.a11y.atspi.Text", "GetRangeExtents", (INT_MIN, INT_MAX, 0)),
-    ("text", "org.a11y.atspi.Text", "GetTextAtOffset", (-1, 1)),
-    ("text", "org.a11y.atspi.EditableText", "InsertText", (INT_MAX, "x", 1)),
-    ("text", "org.a11y.atspi.EditableText", "PasteText", (INT_MAX,)),
-}
-
 
 class Bus:
     """The program's end of the accessibility bus, reached with raw calls."""
@@ -342,14 +327,9 @@ def send_wrong_calls(session, bus, objects, failures):
 
 def send_extreme_calls(session, bus, objects):
     """Table 2: every call must be answered within the time limit."""
-    awaiting = os.environ.get("ZV_A11Y_AWAITING_TEXT_INTERFACE") == "1"
-    skipped = 0
     slowest = (0.0, "")
     for role, path in objects:
         for interface, member, signature, values in EXTREME_CALLS:
-            if not awaiting and (role, interface, member, values) in AWAITING_TEXT_INTERFACE:
-                skipped += 1
-                continue
             what = f"{interface}.{member}{signature} {short(values)} on the {role}"
             started = time.monotonic()
             # A call left unanswered leaves the program busy with it, so the
@@ -360,9 +340,6 @@ def send_extreme_calls(session, bus, objects):
             alive(session, what)
     print(f"table 2: {len(EXTREME_CALLS)} (method, arguments) cases on {len(objects)} objects, slowest answer "
           f"{slowest[0] * 1000:.0f} ms ({slowest[1]})")
-    if skipped:
-        print(f"table 2: {skipped} calls on the text box wait for the program's own text box interface "
-              f"(ZV_A11Y_AWAITING_TEXT_INTERFACE=1 sends them): {sorted(AWAITING_TEXT_INTERFACE)}")
 
 
 def run(program):

@@ -136,8 +136,9 @@ namespace {
             return std::string(info.param.window) + "_" + info.param.from + "_" + keyName(info.param.key) + with;
         });
 
-    // ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's field labels.
-    constexpr const char* thaiIron = "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, "
+    // โลหะ (metals), the Thai legend's words for iron's class, then ชื่อ, เลข,
+    // นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's field labels.
+    constexpr const char* thaiIron = "\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, "
                                      "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
                                      "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
                                      "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2750 C";
@@ -152,7 +153,7 @@ namespace {
     class QtElementPath : public QtElementKeys, public testing::WithParamInterface<Path> { };
 
     // From H, ten presses reach Fe, whose button then tells a screen reader
-    // its five values under the window's field labels while it keeps the
+    // its class and its five values under the window's field labels while it keeps the
     // focus; Space selects it as before.
     TEST_P(QtElementPath, TenArrowPressesFromHydrogenReachIron)
     {
@@ -173,7 +174,7 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtElementPath,
-        testing::Values(Path { "Form1", "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
+        testing::Values(Path { "Form1", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
             Path { "Form2", thaiIron }),
         [](const testing::TestParamInfo<Path>& info) { return std::string(info.param.window); });
 
@@ -182,6 +183,7 @@ namespace {
         const char* control;
         Qt::Key key;
         const char* focus; // where the key leaves the focus
+        const char* description = ""; // a swatch's legend words
     };
 
     void PrintTo(const OtherControl& o, std::ostream* os)
@@ -194,7 +196,8 @@ namespace {
     // Off the grid the keys do what they did before: on the legend swatches
     // and the other buttons Right and Down step forward through the focus
     // order, Left and Up back, Home does nothing, and a text box keeps the
-    // focus. None of them describes an element.
+    // focus. None of them describes an element; a swatch reads its legend
+    // words.
     TEST_P(QtOtherControlKeys, KeepTheirBehaviourAndHaveNoElementDescription)
     {
         const OtherControl& o = GetParam();
@@ -203,16 +206,16 @@ namespace {
         EXPECT_EQ(focusIn(o.window), o.focus);
         QAccessibleInterface* other = QAccessible::queryAccessibleInterface(live(o.window)->widgetNamed(o.control));
         ASSERT_NE(other, nullptr);
-        EXPECT_EQ(text(other->text(QAccessible::Description)), "");
+        EXPECT_EQ(text(other->text(QAccessible::Description)), o.description);
     }
 
     INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtOtherControlKeys,
-        testing::Values(OtherControl { "Form1", "Command107", Qt::Key_Right, "Command108" },
-            OtherControl { "Form1", "Command107", Qt::Key_Left, "Command112" },
-            OtherControl { "Form1", "Command107", Qt::Key_Up, "Command112" },
-            OtherControl { "Form1", "Command107", Qt::Key_Down, "Command108" },
+        testing::Values(OtherControl { "Form1", "Command107", Qt::Key_Right, "Command108", "Metals" },
+            OtherControl { "Form1", "Command107", Qt::Key_Left, "Command112", "Metals" },
+            OtherControl { "Form1", "Command107", Qt::Key_Up, "Command112", "Metals" },
+            OtherControl { "Form1", "Command107", Qt::Key_Down, "Command108", "Metals" },
             OtherControl { "Form1", "Command78", Qt::Key_Home, "Command78" },
-            OtherControl { "Form2", "Command113", Qt::Key_Down, "Command108" },
+            OtherControl { "Form2", "Command113", Qt::Key_Down, "Command108", "\u0E2D\u0E42\u0E25\u0E2B\u0E30" },
             OtherControl { "Form2", "Command114", Qt::Key_Left, "Command1" },
             OtherControl { "Form1", "txt1", Qt::Key_Down, "txt1" },
             OtherControl { "Form2", "txt3", Qt::Key_Left, "txt3" }),

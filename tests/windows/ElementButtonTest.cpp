@@ -151,17 +151,114 @@ TEST_P(ElementDescriptions, GiveThePanelUnderTheWindowsOwnFieldNames)
     EXPECT_EQ(elementDescription(GetParam().window->description, control(GetParam().symbol)), GetParam().description);
 }
 
+// The class comes first, in the legend's own words, then the panel's values;
+// hydrogen and helium, whose colour the legend leaves out, have no class
+// words.
 INSTANTIATE_TEST_SUITE_P(BothMainWindows, ElementDescriptions,
-    testing::Values(Described { &Form1, "Fe", "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
-        Described {
-            &Form1, "As", "Name Arsenic, Number 33, Weight 74.9216, Melts 81 C @ 28ATM, Freezes Sublimes at 613" },
-        // ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's labels.
+    testing::Values(
+        Described { &Form1, "Fe", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
+        Described { &Form1, "As",
+            "Metalloids, Name Arsenic, Number 33, Weight 74.9216, Melts 81 C @ 28ATM, Freezes Sublimes at 613" },
+        Described { &Form1, "O", "Nonmetals, Name Oxygen, Number 8, Weight 15.9994, Melts -218.4 C, Freezes -183.0 C" },
+        Described { &Form1, "H", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Freezes -252.87c" },
+        Described { &Form1, "He", "Name Helium, Number 2, Weight 4.0026, Melts -272C @ 26ATM C, Freezes -268.6 C" },
+        // โลหะ (metals); ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the
+        // Thai window's labels.
         Described { &Form2, "Fe",
+            "\u0E42\u0E25\u0E2B\u0E30, "
             "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
             "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
-            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2750 C" }),
+            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2750 C" },
+        // กึ่งโลหะ (metalloids), อโลหะ (nonmetals).
+        Described { &Form2, "Si",
+            "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Silicon, "
+            "\u0E40\u0E25\u0E02 14, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 28.0855, "
+            "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1410 C, "
+            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2355 C" },
+        Described { &Form2, "Ne",
+            "\u0E2D\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Neon, \u0E40\u0E25\u0E02 10, "
+            "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 20.17, "
+            "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 -248.6 C, "
+            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 -246.1 C" }),
     [](const testing::TestParamInfo<Described>& info) {
         return std::string(info.param.window->description.name) + "_" + info.param.symbol;
+    });
+
+// Every element button of both windows starts its description with the
+// words of the legend entry in its own colour, and each swatch reads those
+// words; the legend labels beside the swatches show the same words.
+TEST(LegendWords, NameEachClassAsTheLegendShowsIt)
+{
+    using enum catalogue::ColourClass;
+    struct Legend {
+        const WindowClass* window;
+        const char* swatch;
+        const char* label;
+        catalogue::ColourClass colourClass;
+    };
+    for (const Legend& l : { Legend { &Form1, "Command107", "Label7", Metal },
+             Legend { &Form1, "Command108", "Label8", Metalloid }, Legend { &Form1, "Command113", "Label9", Nonmetal },
+             Legend { &Form2, "Command107", "Label7", Metal }, Legend { &Form2, "Command108", "Label8", Metalloid },
+             Legend { &Form2, "Command113", "Label9", Nonmetal } }) {
+        const WindowDescription& w = l.window->description;
+        SCOPED_TRACE(std::string(w.name) + " " + l.swatch);
+        const Control* label = findControl(w, l.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(legendWords(w, l.colourClass), label->caption);
+        EXPECT_EQ(swatchWords(w, l.swatch), label->caption);
+    }
+    for (const WindowClass* window : { &Form1, &Form2 }) {
+        const WindowDescription& w = window->description;
+        EXPECT_EQ(legendWords(w, FirstPeriod), "");
+        for (const catalogue::Element& e : catalogue::all()) {
+            const std::string words(legendWords(w, e.colourClass));
+            const std::string description = elementDescription(w, e.control);
+            if (words.empty())
+                EXPECT_TRUE(description.starts_with(std::string(findControl(w, "txt1")->accessibleName) + " "))
+                    << w.name << " " << e.symbol << ": " << description;
+            else
+                EXPECT_TRUE(description.starts_with(words + ", ")) << w.name << " " << e.symbol << ": " << description;
+        }
+    }
+    // Not swatches: an element button, Exit (red, but not the nonmetals'
+    // red), a language button and the About window's OK button.
+    for (const char* other : { "Command33", "Command78", "Command114" })
+        EXPECT_EQ(swatchWords(Form1.description, other), "") << other;
+    EXPECT_EQ(swatchWords(About.description, "Command1"), "");
+}
+
+struct Typed {
+    const char* typed;
+    const char* symbol; // of the element reached, or "" for none
+};
+
+class TypedSearches : public testing::TestWithParam<Typed> { };
+
+TEST_P(TypedSearches, ReachASymbolFirstThenASymbolStartThenANameStart)
+{
+    for (const WindowClass* window : { &Form1, &Form2 }) {
+        const std::string_view reached = elementTypedTo(window->description, GetParam().typed);
+        if (*GetParam().symbol == '\0')
+            EXPECT_EQ(reached, "") << window->description.name;
+        else
+            EXPECT_EQ(reached, control(GetParam().symbol)) << window->description.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMainWindows, TypedSearches,
+    testing::Values(
+        // A symbol equal to the letters, in any case.
+        Typed { "fe", "Fe" }, Typed { "FE", "Fe" }, Typed { "w", "W" }, Typed { "W", "W" },
+        // O, not Os, which only starts with it; C before Ca, Cl and Co.
+        Typed { "o", "O" }, Typed { "c", "C" },
+        // A symbol that starts with the letters, the first in catalogue order.
+        Typed { "un", "Unq" },
+        // A name that starts with them.
+        Typed { "tu", "W" }, Typed { "tungsten", "W" }, Typed { "iro", "Fe" }, Typed { "Hyd", "H" },
+        Typed { "gol", "Au" }, Typed { "x", "Xe" }, Typed { "q", "" }, Typed { "fex", "" }, Typed { "", "" },
+        Typed { "ironic", "" }),
+    [](const testing::TestParamInfo<Typed>& info) {
+        return "Row" + std::to_string(info.index) + "_" + (*info.param.typed ? info.param.typed : "empty");
     });
 
 } // namespace
