@@ -454,9 +454,18 @@ def menu_words(session, geometry, menu):
 
 
 def menu_items(session, geometry, menu):
-    """The centres of the menu bar's captions, found by their pixels."""
-    words = menu_words(session, geometry, menu)
-    expect(len(words) >= 2, "cannot find the menu captions in the menu bar: %s" % words)
+    """The centres of the menu bar's captions, found by their pixels once the
+    bar shows them: a window just mapped may not have drawn its bar yet."""
+    seen = []
+
+    def drawn():
+        seen[:] = [menu_words(session, geometry, menu)]
+        return seen[0] if len(seen[0]) >= 2 else None
+
+    try:
+        words = wait_for("the menu captions in the menu bar", drawn)
+    except Failure:
+        raise Failure("cannot find the menu captions in the menu bar: %s" % (seen[0] if seen else []))
     return [(geometry[0] + (a + b) // 2, geometry[1] + menu // 2) for a, b in words]
 
 
