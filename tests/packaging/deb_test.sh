@@ -9,6 +9,12 @@
 #       package database, starts the installed program on a private X
 #       server, then removes the package and checks it left nothing behind.
 #       The machine's own packages are never touched.
+#   deb_test.sh reproducible BUILD-DIR DEB-DIR VERSION
+#       Packs the same build again, at least two seconds later, into
+#       another folder, under another umask and time zone, and fails unless
+#       that gives the very bytes of the package in DEB-DIR; diffoscope then
+#       shows what differs. Every time in the package must be the source's:
+#       SOURCE_DATE_EPOCH, else the last commit's, else the changelog's.
 set -euo pipefail
 
 mode=$1
@@ -225,8 +231,81 @@ install_and_run() {
     echo "Installed, started and removed $deb in a throwaway root"
 }
 
+# The time every entry of the package must carry, worked out as the
+# packaging is told to: the builder's SOURCE_DATE_EPOCH, else the time of the
+# commit the source tree is at, else the Debian changelog's latest entry.
+source_time() {
+    local source top
+    source=$(cd "$(dirname "$0")/../.." && pwd -P)
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    elif top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) &&
+        [ "$(cd "$top" && pwd -P)" = "$source" ]; then
+        git -C "$source" log -1 --format=%ct
+    else
+        dpkg-parsechangelog -l "$source/packaging/debian/changelog" -STimestamp
+    fi
+}
+
+reproducible() {
+    [ -n "$arch" ] || fail "dpkg is needed to build the package"
+    [ -f "$deb" ] || fail "$deb is missing; packaging.deb.contents makes it"
+    command -v diffoscope >/dev/null || fail "diffoscope is missing: install Debian's diffoscope-minimal"
+
+    # Two seconds after the first package was written at the earliest, so
+    # that any time of packing that gets in shows as a difference.
+    local waited
+    waited=$(($(date +%s) - $(stat -c %Y "$deb")))
+    [ "$waited" -ge 2 ] || sleep $((2 - waited))
+
+    local again_dir=$deb_dir-again
+    rm -rf "$again_dir"
+    mkdir -p "$again_dir"
+    (cd "$again_dir" && umask 077 && TZ=UTC-7 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$again_dir") \
+        >"$again_dir/cpack.log" 2>&1 || { cat "$again_dir/cpack.log"; fail "cpack failed"; }
+    local again=$again_dir/$(basename "$deb")
+    [ -f "$again" ] || fail "cpack made no $(basename "$deb") the second time"
+    if ! cmp -s "$deb" "$again"; then
+        echo "FAIL: packing the same build twice gave two different packages; diffoscope says:"
+        diffoscope --text - --text-color never --max-text-report-size 30000 --max-diff-block-lines 40 --max-page-diff-block-lines 40 \
+            "$deb" "$again" || true
+        exit 1
+    fi
+
+    # Equal is not enough: a fixed time that is not the source's would pass
+    # the comparison. Every entry, the package's own members and every file
+    # in control.tar and data.tar, carries the source's time, and the
+    # members have the mode dpkg-deb gives them.
+    local expected wrong
+    expected=$(source_time)
+    wrong=$(python3 - "$deb" "$expected" <<'PY'
+import io, sys, tarfile
+deb, expected = sys.argv[1], int(sys.argv[2])
+data = open(deb, "rb").read()
+offset = 8
+while offset < len(data):
+    header = data[offset:offset + 60]
+    name = header[:16].decode().strip()
+    time, mode = int(header[16:28]), header[40:48].decode().strip()
+    size = int(header[48:58])
+    if time != expected or mode != "100644":
+        print(f"{name}: time {time}, mode {mode}")
+    if name.startswith(("control.tar", "data.tar")):
+        with tarfile.open(fileobj=io.BytesIO(data[offset + 60:offset + 60 + size])) as members:
+            for member in members:
+                if member.mtime != expected:
+                    print(f"{name} {member.name}: time {member.mtime}")
+    offset += 60 + size + size % 2
+PY
+    )
+    [ -z "$wrong" ] || fail "entries of the package lack the source's time $expected or mode 100644:"$'\n'"$wrong"
+    rm -rf "$again_dir"
+    echo "The same build packed twice gives the same package, dated $expected: $(sha256sum "$deb" | cut -d' ' -f1)"
+}
+
 case $mode in
     contents) contents ;;
     install) install_and_run ;;
-    *) echo "usage: $0 contents|install BUILD-DIR DEB-DIR VERSION" >&2; exit 2 ;;
+    reproducible) reproducible ;;
+    *) echo "usage: $0 contents|install|reproducible BUILD-DIR DEB-DIR VERSION" >&2; exit 2 ;;
 esac
