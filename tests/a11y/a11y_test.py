@@ -227,6 +227,8 @@ class Session:
     # Whether the program's windows can take the keyboard: on X the test
     # activates them and types with xdotool.
     KEYBOARD = True
+    # Further options of the X server.
+    XVFB_OPTIONS = ()
 
     def __init__(self, program):
         self.program = program
@@ -281,7 +283,7 @@ class Session:
         reader, writer = os.pipe()
         try:
             xvfb = self._spawn(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24",
-                                "-nolisten", "tcp", "-noreset"], pass_fds=(writer,))
+                                "-nolisten", "tcp", "-noreset", *self.XVFB_OPTIONS], pass_fds=(writer,))
             os.close(writer)
             writer = -1
             env["DISPLAY"] = ":" + self._read_line("Xvfb", reader, xvfb)
