@@ -31,7 +31,6 @@ it).
 import ctypes
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
