@@ -124,6 +124,11 @@ class OrcaSession(a11y_test.Session):
         self.orca = None
 
     def _start_helpers(self, env):
+        # A sanitizer build must not fail on a leak inside a system library,
+        # nor count the list of suppressions it used as output.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions,
+                                                     "print_suppressions=0"]))
         home = os.path.join(self.directory, "home")
         os.mkdir(home)
         env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -339,13 +344,23 @@ class Walk:
         self.session._xdotool(list(args))
         self._last_key = time.monotonic()
 
-    def key(self, key, what, accept, soft=False):
+    def key(self, key, what, accept, soft=False, hold=False):
         """Presses key and returns what Orca says until accept takes it.
         A soft step that Orca never completes is a failed check, not the
-        end of the walk; it returns None."""
+        end of the walk; it returns None. A held key is let go only once
+        Orca has spoken: Qt's bridge holds each key until Orca has answered
+        for it and never frees one whose widget went meanwhile, as the
+        widgets of a window that the key closed do, which a sanitizer build
+        reports as a leak."""
         since = self.speech.mark()
-        self._xdotool("key", key)
-        return self._hear(what, accept, since, soft)
+        if not hold:
+            self._xdotool("key", key)
+            return self._hear(what, accept, since, soft)
+        self._xdotool("keydown", key)
+        try:
+            return self._hear(what, accept, since, soft)
+        finally:
+            self._xdotool("keyup", key)
 
     def alt_key(self, key, what, accept):
         """Holds Alt while pressing key, as a user does for an access key."""
@@ -453,7 +468,7 @@ def about(walk, open_menu, title, labels, back):
     walk.check(in_order(text, (f"{title} dialog",) + labels),
                f"on opening {title!r} Orca said {heard}; expected '{title} dialog' and then {list(labels)}")
     walk.key("Escape", f"Orca to be back on {back!r} after Esc",
-             lambda said: in_order(spoken(said), (f"{back} frame", "push button")))
+             lambda said: in_order(spoken(said), (f"{back} frame", "push button")), hold=True)
     walk.tree.wait_closed(title)
 
 
@@ -476,10 +491,8 @@ def to_thai(walk):
 def exit_from_menu(walk):
     """Exit from the Thai File menu ends the program with status 0."""
     thai_file_menu(walk)
-    # Return is let go only once the program has ended on its press. Qt's
-    # bridge holds each key until Orca has answered for it and never frees
-    # one it still holds at the end, which a sanitizer build reports as a
-    # leak; a user's release comes too late to matter.
+    # Return is let go only once the program has ended on its press, for
+    # the reason Walk.key holds keys.
     walk._xdotool("keydown", "Return")
     try:
         status = walk.session.process.wait(timeout=EXIT_TIMEOUT)
