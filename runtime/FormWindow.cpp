@@ -71,6 +71,29 @@ namespace {
         ring(p, r, innerTopLeft, innerBottomRight, 1);
     }
 
+    // A label of a dialog: its caption is part of the dialog's text, which
+    // the dialog gives as its description. On opening a dialog, screen
+    // readers read either its loose labels (Orca: those of three words or
+    // more) or its description; a label that is a label for its dialog is not
+    // loose, so the whole text is read instead of a few labels. The relation
+    // goes one way, so that the dialog keeps its caption as its name.
+    class DialogLabel final : public QAccessibleWidget {
+    public:
+        explicit DialogLabel(PaintedControl* label)
+            : QAccessibleWidget(label, QAccessible::StaticText)
+        {
+        }
+
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+        {
+            auto found = QAccessibleWidget::relations(match);
+            if (match & QAccessible::Labelled)
+                if (QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(widget()->window()))
+                    found.append({ dialog, QAccessible::Labelled });
+            return found;
+        }
+    };
+
     // Screen readers meet the windows as frames and dialogs, painted labels
     // as static text and the image as a graphic.
     QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* object)
@@ -81,16 +104,18 @@ namespace {
             return new TextBoxAccessible(box);
         if (className != QLatin1String("QWidget"))
             return nullptr;
-        if (auto* window = dynamic_cast<FormWindow*>(object)) {
-            const bool dialog = window->description().borderStyle == windows::BorderStyle::FixedDialog;
-            return new QAccessibleWidget(window, dialog ? QAccessible::Dialog : QAccessible::Window);
-        }
-        const auto* painted = dynamic_cast<PaintedControl*>(object);
+        if (auto* window = dynamic_cast<FormWindow*>(object))
+            return new QAccessibleWidget(
+                window, window->description().dialog ? QAccessible::Dialog : QAccessible::Window);
+        auto* painted = dynamic_cast<PaintedControl*>(object);
         if (!painted)
             return nullptr;
-        const bool image = painted->description().kind == windows::Kind::Image;
-        return new QAccessibleWidget(
-            const_cast<PaintedControl*>(painted), image ? QAccessible::Graphic : QAccessible::StaticText);
+        if (painted->description().kind == windows::Kind::Image)
+            return new QAccessibleWidget(painted, QAccessible::Graphic);
+        const auto* window = dynamic_cast<const FormWindow*>(painted->window());
+        if (window && window->description().dialog)
+            return new DialogLabel(painted);
+        return new QAccessibleWidget(painted, QAccessible::StaticText);
     }
 
     QString accessibleNameOf(const windows::Control& c)
@@ -402,6 +427,8 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
         flags |= Qt::Tool;
     setWindowFlags(flags);
     setAccessibleName(qs(d.caption.empty() ? d.accessibleName : d.caption));
+    if (d.dialog)
+        setAccessibleDescription(qs(windows::dialogText(d)));
     // Panels and window switchers show the program's own picture.
     setWindowIcon(programIcon());
 
@@ -602,9 +629,17 @@ void FormWindow::moveEvent(QMoveEvent*)
 
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_cancelButton && !event->isAutoRepeat() && !m_detached) {
-        m_cancelButton->click();
-        return;
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && !m_detached) {
+        if (m_cancelButton) {
+            m_cancelButton->click();
+            return;
+        }
+        // A dialog closes on Esc as it does from its title bar, which for the
+        // About windows is what their OK button does.
+        if (description().dialog) {
+            close();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -55,6 +55,7 @@ namespace {
         .maxButton = false,
         .showInTaskbar = false,
         .startUpPosition = StartUpPosition::CentreOfScreen,
+        .dialog = true,
         .controls = aboutControls,
     };
 
@@ -66,6 +67,7 @@ namespace {
         .clientHeight = 3150,
         .startUpPosition = StartUpPosition::CentreOfScreen,
         .options = { .inertSharedOption = false, .inertForm3Option = false },
+        .dialog = true,
         .controls = form3Controls,
     };
 

@@ -1,5 +1,8 @@
 #include "windows/Description.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace windows {
 
 const Control* findControl(const WindowDescription& window, std::string_view name, std::optional<std::int16_t> index)
@@ -52,6 +55,24 @@ ShownCaption showCaption(std::string_view caption)
         shown.text.push_back(caption[i]);
     }
     return shown;
+}
+
+std::string dialogText(const WindowDescription& window)
+{
+    std::vector<const Control*> labels;
+    for (const Control& control : window.controls)
+        if (control.kind == Kind::Label && !control.caption.empty())
+            labels.push_back(&control);
+    // Sorted as the eye reads them, which in the About windows is neither
+    // the control list's order nor the tab order.
+    std::ranges::stable_sort(labels, {}, [](const Control* c) { return std::pair(c->top, c->left); });
+    std::string text;
+    for (const Control* label : labels) {
+        if (!text.empty())
+            text += ". ";
+        text += showCaption(label->caption).text;
+    }
+    return text;
 }
 
 } // namespace windows

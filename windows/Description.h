@@ -179,6 +179,11 @@ struct WindowDescription {
     WindowOptions options {};
     // What a screen reader calls the window when its caption is empty.
     std::string_view accessibleName {};
+    // A window that works as a dialog whatever its border: screen readers meet
+    // it as a dialog whose text, its labels (dialogText), they read when it
+    // opens, and Esc closes it as the platform's close command does. Nothing
+    // shown depends on it.
+    bool dialog = false;
     std::span<const Control> controls {};
     std::span<const MenuItem> menu {};
 };
@@ -231,6 +236,11 @@ struct NumberedMenuItem {
 // platform scales those to the screen.
 inline constexpr int twipsPerPixel = 15;
 [[nodiscard]] constexpr int twipsToPixels(int twips) { return twips / twipsPerPixel; }
+
+// A dialog's text as a screen reader reads it when the dialog opens: the
+// shown captions of its labels in reading order, top to bottom and, at one
+// height, left to right, each as a sentence of its own.
+[[nodiscard]] std::string dialogText(const WindowDescription&);
 
 // A caption as shown: the "&" before a character marks an access key (the
 // toolkit underlines it in menus) and is not shown; "&&" shows one "&".

@@ -56,6 +56,8 @@ class Failure(Exception):
 IRON = ("Iron", "26", "55.847", "1535 C", "2750 C")
 TITLE = "Periodic Teble Of The  Elements "
 GLOBE = "A globe showing North and Central America"
+# The labels both About windows share, top to bottom.
+ABOUT_TEXT = "ZUMO VELLACOR. By. Pell Studio-Marrowind. Version 1.01. E-mail =>kawin.t@example.com"
 
 # Objects both main windows show alike, as (role, accessible name). Both
 # elements with the symbol Ti are listed because the catalogue gives
@@ -88,6 +90,9 @@ class Language:
     about_item: str
     about_window: str
     about_role: str
+    # The About window's description: its labels in reading order, which a
+    # screen reader reads when it opens.
+    about_text: str
     switch: str  # The button that leads to the next language, or "".
     # Element buttons by accessible name, with the accessible description
     # that reads their class in the legend's words and their element's
@@ -106,8 +111,8 @@ LANGUAGES = [
         exit_item="Exit",
         about_item="About",
         about_window="About",
-        # The About window has a fixed dialog border.
         about_role="dialog",
+        about_text=ABOUT_TEXT + ". \u0E42\u0E14\u0E22 \u0E01\u0E27\u0E34\u0E19 \u0E17\u0E2D\u0E07\u0E14\u0E35",
         switch="Thai",
         described=(
             ("Iron (Fe)", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C"),
@@ -124,7 +129,9 @@ LANGUAGES = [
         exit_item="ออก",
         about_item="ผู้จัดทำ",
         about_window="ผู้จัดทำ",
-        about_role="frame",
+        # A sizable window, yet a dialog to a screen reader as the English one.
+        about_role="dialog",
+        about_text=ABOUT_TEXT,
         switch="",
         described=(
             ("Iron (Fe)", "โลหะ, ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเยือกแข็ง 2750 C"),
@@ -222,6 +229,8 @@ class Session:
     # Whether the program's windows can take the keyboard: on X the test
     # activates them and types with xdotool.
     KEYBOARD = True
+    # Further options of the X server.
+    XVFB_OPTIONS = ()
 
     def __init__(self, program):
         self.program = program
@@ -276,7 +285,7 @@ class Session:
         reader, writer = os.pipe()
         try:
             xvfb = self._spawn(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24",
-                                "-nolisten", "tcp", "-noreset"], pass_fds=(writer,))
+                                "-nolisten", "tcp", "-noreset", *self.XVFB_OPTIONS], pass_fds=(writer,))
             os.close(writer)
             writer = -1
             env["DISPLAY"] = ":" + self._read_line("Xvfb", reader, xvfb)
@@ -338,6 +347,7 @@ class Session:
 
         wait_until("the AT-SPI bus", a11y_bus_address, START_TIMEOUT)
         connection.close_sync(None)
+        self._start_helpers(env)
 
         # Qt's bridge only registers when a screen reader is running, unless
         # told to always do so.
@@ -346,6 +356,10 @@ class Session:
             self.process = subprocess.Popen([self.program], env=program_env, start_new_session=True,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=errors,
                                             preexec_fn=_die_with_parent)
+
+    def _start_helpers(self, env):
+        """Starts what a subclass needs running before the program, once
+        the display and the buses are up; env is the test's environment."""
 
     def activate(self):
         """Gives the program's one shown window the X keyboard focus, as a
@@ -585,6 +599,9 @@ def check_main_window(session, tree, language, failures):
     for caption in ("ZUMO VELLACOR", "Version 1.01"):
         if not tree.find(about, "label", caption):
             failures.append(f"{language.about_window!r} shows no label {caption!r}")
+    if about.get_description() != language.about_text:
+        failures.append(f"{language.about_window!r} has the description {about.get_description()!r}, "
+                        f"not {language.about_text!r}")
     tree.press(tree.one(about, "push button", "OK"))
     tree.wait_closed(language.about_window)
 

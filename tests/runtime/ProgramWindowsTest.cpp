@@ -9,6 +9,7 @@
 #include "app/Project.h"
 #include "runtime/Look.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -148,6 +149,7 @@ namespace {
         ASSERT_EQ(focusIn("Form1"), "Command1");
         press("Form1", Qt::Key_Escape);
         EXPECT_EQ(panelOf("Form1"), (Panel { "Chromium", "24", "51.996", "1857 C", "2672 C" }));
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1")) << "Esc closed the main window";
     }
 
     TEST_F(QtProgramWindows, SpaceOnTheFocusedElementSelectsIt)
@@ -275,6 +277,22 @@ namespace {
         EXPECT_EQ(panelOf(main), empty) << "Space clicked the main window's element";
     }
 
+    // Esc closes an About window as its title bar does, which is what its OK
+    // button does; the key goes no further, to the main window's cancel
+    // button.
+    TEST_P(QtProgramAboutKeyboard, EscClosesTheAboutWindowAsItsOkButtonDoes)
+    {
+        const std::string about = GetParam();
+        reach(about);
+        const std::string main = about == "About" ? "Form1" : "Form2";
+        ASSERT_EQ(activeWindow(), about);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+        settle();
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre(main)) << "Esc did not close " << about;
+        EXPECT_EQ(panelOf(main), empty) << "Esc went on to the main window's cancel button";
+        EXPECT_FALSE(rt().ended());
+    }
+
     TEST_P(QtProgramAboutKeyboard, MinimisedAboutWindowIsShownAgainWhenChosen)
     {
         const std::string about = GetParam();
@@ -294,6 +312,62 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(BothAboutWindows, QtProgramAboutKeyboard, testing::Values("About", "Form3"),
         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+    struct Presence {
+        const char* window;
+        QAccessible::Role role;
+        const char* firstWords; // how its description starts, or "" for none
+    };
+
+    void PrintTo(const Presence& p, std::ostream* os) { *os << p.window; }
+
+    class QtProgramPresence : public QtProgramWindows, public testing::WithParamInterface<Presence> { };
+
+    // The About windows are dialogs to a screen reader, whatever their
+    // border: their description is their labels' text, and each label is a
+    // label for its dialog, so that a reader reads the description instead of
+    // picking out the longer labels. The main windows are frames with loose
+    // labels.
+    TEST_P(QtProgramPresence, WindowMeetsScreenReadersAsItsDescriptionSays)
+    {
+        const Presence& p = GetParam();
+        reach(p.window);
+        runtime::FormWindow* w = live(p.window);
+        ASSERT_NE(w, nullptr);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->role(), p.role);
+        const std::string description = text(window->text(QAccessible::Description));
+        EXPECT_TRUE(description.starts_with(p.firstWords)) << description;
+        const bool dialog = p.role == QAccessible::Dialog;
+        EXPECT_EQ(description, dialog ? windows::dialogText(w->description()) : "");
+        int labels = 0;
+        // PaintedControl has no meta-object of its own for findChildren.
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            auto* painted = dynamic_cast<runtime::PaintedControl*>(child);
+            if (!painted || painted->description().kind != windows::Kind::Label)
+                continue;
+            ++labels;
+            QAccessibleInterface* label = QAccessible::queryAccessibleInterface(painted);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->role(), QAccessible::StaticText);
+            std::vector<QAccessibleInterface*> labelled;
+            for (const auto& [target, relation] : label->relations(QAccessible::AllRelations)) {
+                EXPECT_EQ(relation, QAccessible::Labelled) << text(painted->objectName());
+                labelled.push_back(target);
+            }
+            EXPECT_EQ(labelled, dialog ? std::vector { window } : std::vector<QAccessibleInterface*> {})
+                << text(painted->objectName());
+        }
+        EXPECT_GE(labels, 5);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(AllWindows, QtProgramPresence,
+        testing::Values(Presence { "Form1", QAccessible::Window, "" },
+            Presence { "About", QAccessible::Dialog, "ZUMO VELLACOR. By. Pell Studio-Marrowind. Version 1.01. " },
+            Presence { "Form2", QAccessible::Window, "" },
+            Presence { "Form3", QAccessible::Dialog, "ZUMO VELLACOR. By. Pell Studio-Marrowind. Version 1.01. " }),
+        [](const testing::TestParamInfo<Presence>& info) { return std::string(info.param.window); });
 
     struct Frame {
         const char* window;

@@ -355,16 +355,17 @@ TEST(Windows, WindowProperties)
         bool minMax, taskbar;
         StartUpPosition position;
         bool customCursor, image;
+        bool dialog; // to screen readers and Esc; nothing shows it
     };
     const Row rows[] = {
         { Form1, "", rgb("#00C0C0"), 11880, 8595, BorderStyle::Sizable, true, true, StartUpPosition::CentreOfScreen,
-            true, true },
+            true, true, false },
         { Form2, "", rgb("#00C0C0"), 11880, 8460, BorderStyle::Sizable, true, true, StartUpPosition::CentreOfOwner,
-            true, false },
+            true, false, false },
         { About, "About", rgb("#FFC0FF"), 7110, 3375, BorderStyle::FixedDialog, false, false,
-            StartUpPosition::CentreOfScreen, false, false },
+            StartUpPosition::CentreOfScreen, false, false, true },
         { Form3, "\u0E1C\u0E39\u0E49\u0E08\u0E31\u0E14\u0E17\u0E33", rgb("#FFC0FF"), 5985, 3150, BorderStyle::Sizable,
-            true, true, StartUpPosition::CentreOfScreen, false, false },
+            true, true, StartUpPosition::CentreOfScreen, false, false, true },
     };
     for (const Row& r : rows) {
         const WindowDescription& d = r.window.description;
@@ -381,6 +382,7 @@ TEST(Windows, WindowProperties)
         EXPECT_EQ(d.mousePointer == MousePointer::Custom, r.customCursor);
         EXPECT_EQ(!d.cursor.empty(), r.customCursor);
         EXPECT_EQ(!d.image.empty(), r.image);
+        EXPECT_EQ(d.dialog, r.dialog);
         EXPECT_TRUE(unboundNames(r.window).empty());
         for (const Control& c : d.controls) {
             EXPECT_EQ(c.left % 15, 0) << c.name;
@@ -442,6 +444,35 @@ TEST(Windows, AboutWindows)
     EXPECT_EQ(named(form3, "Line1").x2, 5160);
     EXPECT_EQ(named(about, "Image1").picture.file, named(form3, "Image1").picture.file);
     EXPECT_EQ(foreColourOf(named(about, "Line1")), systemColour(sys::windowText));
+}
+
+TEST(Windows, AboutWindowsReadTheirLabelsTopToBottomAsTheirText)
+{
+    // Neither the control list nor the tab indexes give this order; in
+    // About the version line lies above the e-mail line, and in Form3 the
+    // two share a height and read left to right.
+    EXPECT_EQ(dialogText(About.description),
+        "ZUMO VELLACOR. By. Pell Studio-Marrowind. Version 1.01. E-mail =>kawin.t@example.com. "
+        "\u0E42\u0E14\u0E22 \u0E01\u0E27\u0E34\u0E19 \u0E17\u0E2D\u0E07\u0E14\u0E35");
+    EXPECT_EQ(dialogText(Form3.description),
+        "ZUMO VELLACOR. By. Pell Studio-Marrowind. Version 1.01. E-mail =>kawin.t@example.com");
+}
+
+TEST(Windows, DialogTextTakesEveryLabelOnceByPositionAndNothingElse)
+{
+    // clang-format off
+    static constexpr Control controls[] = {
+        {.name = "Below", .kind = Kind::Label, .caption = "Last", .left = 0, .top = 900},
+        {.name = "Ok", .kind = Kind::CommandButton, .caption = "OK", .left = 0, .top = 0},
+        {.name = "Right", .kind = Kind::Label, .caption = "Second", .left = 600, .top = 300},
+        {.name = "Empty", .kind = Kind::Label, .left = 0, .top = 600},
+        {.name = "Left", .kind = Kind::Label, .caption = "&First && more", .left = 0, .top = 300},
+        {.name = "Box", .kind = Kind::TextBox, .left = 0, .top = 450},
+    };
+    // clang-format on
+    constexpr WindowDescription window { .name = "Probe", .dialog = true, .controls = controls };
+    EXPECT_EQ(dialogText(window), "First & more. Second. Last");
+    EXPECT_EQ(dialogText(WindowDescription { .name = "Bare" }), "");
 }
 
 TEST(Captions, ShownTextDropsTheAccessKeyMarks)
