@@ -198,7 +198,9 @@ install_and_run() {
     local wm_class windows="" status=0
     wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
     [ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
-    DISPLAY=":$display" "$program" &
+    # The program's whole platform comes from the test, whatever the caller's
+    # environment says (QT_QPA_PLATFORM=offscreen would open no X window).
+    env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE QT_QPA_PLATFORM=xcb DISPLAY=":$display" "$program" &
     local pid=$!
     # Generous: a loaded machine or a sanitizer build may take seconds.
     for _ in $(seq 300); do
