@@ -623,12 +623,21 @@ def run(program):
         except Failure as failure:
             failures.append(str(failure))
         logs = session.logs()
+    return report("a11y", failures, logs)
+
+
+def report(suite, failures, logs, limit=None):
+    """Prints the failures (the first `limit` of them) and the logs, or that
+    every check passed; returns the exit status."""
     if failures:
-        for failure in failures:
+        shown = failures if limit is None else failures[:limit]
+        for failure in shown:
             print(f"FAIL: {failure}")
+        if len(failures) > len(shown):
+            print(f"... and {len(failures) - len(shown)} more failures")
         print(logs)
         return 1
-    print("a11y: all checks passed")
+    print(f"{suite}: all checks passed")
     return 0
 
 
@@ -638,18 +647,23 @@ def _interrupted(signum, _frame):
     raise KeyboardInterrupt(f"signal {signum}")
 
 
-def main(argv):
+def entry(argv, usage, run, missing=missing_tools):
+    """A suite's main: PROGRAM is its one argument, SIGTERM still cleans up,
+    and a missing tool fails the suite naming what to install (a machine
+    without it would otherwise pass with no check at all)."""
     signal.signal(signal.SIGTERM, _interrupted)
     if len(argv) != 2:
-        print(__doc__)
+        print(usage)
         return 2
-    missing = missing_tools()
-    if missing:
-        # A machine without them would pass with no screen-reader check at
-        # all, so this is a failure that says what to install.
-        print("FAIL: missing " + "; ".join(missing))
+    absent = missing()
+    if absent:
+        print("FAIL: missing " + "; ".join(absent))
         return 1
     return run(os.path.abspath(argv[1]))
+
+
+def main(argv):
+    return entry(argv, __doc__, run)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,6 @@ back over AT-SPI. Exit status: 0 passed, 1 failed.
 """
 
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -372,27 +371,11 @@ def run(program):
         except Failure as failure:
             failures.append(str(failure))
         logs = session.logs()
-    if failures:
-        for failure in failures[:50]:
-            print(f"FAIL: {failure}")
-        if len(failures) > 50:
-            print(f"... and {len(failures) - 50} more failures")
-        print(logs)
-        return 1
-    print("bus guard: all checks passed")
-    return 0
+    return a11y_test.report("bus guard", failures, logs, limit=50)
 
 
 def main(argv):
-    signal.signal(signal.SIGTERM, a11y_test._interrupted)
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    missing = a11y_test.missing_tools()
-    if missing:
-        print("FAIL: missing " + "; ".join(missing))
-        return 1
-    return run(os.path.abspath(argv[1]))
+    return a11y_test.entry(argv, __doc__, run)
 
 
 if __name__ == "__main__":

@@ -31,7 +31,6 @@ it).
 import ctypes
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
@@ -523,30 +522,21 @@ def run(program):
         if walk is not None:
             failures = walk.failures + failures
         logs = session.logs()
-    if failures:
-        for failure in failures:
-            print(f"FAIL: {failure}")
-        print(logs)
-        return 1
-    print("orca: all checks passed")
-    return 0
+    return a11y_test.report("orca", failures, logs)
 
 
-def main(argv):
-    signal.signal(signal.SIGTERM, a11y_test._interrupted)
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
+def missing_tools():
     missing = a11y_test.missing_tools((("Xvfb", "xvfb"), ("dbus-daemon", "dbus-daemon"), ("xdotool", "xdotool"),
                                        ("xprop", "x11-utils"), ("openbox", "openbox"),
                                        ("speech-dispatcher", "speech-dispatcher")))
     for path, package in ((ORCA, "orca"), (SYNTHESISER, "speech-dispatcher-espeak-ng")):
         if not os.access(path, os.X_OK):
             missing.append(f"{path} (Debian package {package})")
-    if missing:
-        print("FAIL: missing " + "; ".join(missing))
-        return 1
-    return run(os.path.abspath(argv[1]))
+    return missing
+
+
+def main(argv):
+    return a11y_test.entry(argv, __doc__, run, missing_tools)
 
 
 if __name__ == "__main__":

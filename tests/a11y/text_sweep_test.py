@@ -17,7 +17,6 @@ with Qt's AT-SPI bridge on). Exit status: 0 passed, 1 failed.
 """
 
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -299,29 +298,13 @@ def run(program):
         except a11y.Failure as failure:
             failures.append(str(failure))
         logs = session.logs()
-    if failures:
-        for failure in failures[:40]:
-            print(f"FAIL: {failure}")
-        if len(failures) > 40:
-            print(f"... and {len(failures) - 40} more")
-        print(logs)
-        return 1
-    print("text sweep: all checks passed")
-    return 0
+    return a11y.report("text sweep", failures, logs, limit=40)
 
 
 def main(argv):
-    signal.signal(signal.SIGTERM, a11y._interrupted)
     # The calls a screen reader still makes are the deprecated ones too.
     warnings.simplefilter("ignore", DeprecationWarning)
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    missing = a11y.missing_tools()
-    if missing:
-        print("FAIL: missing " + "; ".join(missing))
-        return 1
-    return run(os.path.abspath(argv[1]))
+    return a11y.entry(argv, __doc__, run)
 
 
 if __name__ == "__main__":

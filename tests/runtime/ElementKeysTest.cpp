@@ -2,10 +2,7 @@
 // widgets: the arrow keys, Home and End move the focus across the grid, and
 // each element button describes its element to a screen reader.
 
-#include "RuntimeFixture.h"
-
-#include "app/Project.h"
-#include "catalogue/Catalogue.h"
+#include "ProgramFixture.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -18,45 +15,7 @@
 namespace zvtest {
 namespace {
 
-    // The control of the element with this symbol; "Ti" names two and is
-    // refused.
-    std::string control(std::string_view symbol)
-    {
-        const auto all = catalogue::all();
-        if (std::ranges::count(all, symbol, &catalogue::Element::symbol) != 1)
-            throw std::invalid_argument("no single element has the symbol " + std::string(symbol));
-        return std::string(std::ranges::find(all, symbol, &catalogue::Element::symbol)->control);
-    }
-
-    const std::vector<std::string> emptyPanel(5);
-
-    class QtElementKeys : public RuntimeTest {
-    protected:
-        void SetUp() override
-        {
-            RuntimeTest::SetUp();
-            start(app::windowTable());
-            ASSERT_THAT(rt().loadedWindows(), testing::ElementsAre("Form1"));
-        }
-
-        void TearDown() override
-        {
-            EXPECT_TRUE(reports().empty()) << "unexpected runtime error: " << reports().front();
-            RuntimeTest::TearDown();
-        }
-
-        // Shows `window` and puts the focus on one of its controls.
-        void focusOn(std::string_view window, const std::string& name)
-        {
-            reach(window);
-            ASSERT_NE(live(window), nullptr) << window << " is not loaded";
-            QWidget* widget = live(window)->widgetNamed(name);
-            ASSERT_NE(widget, nullptr) << window << " has no control " << name;
-            widget->setFocus(Qt::TabFocusReason);
-            settle();
-            ASSERT_EQ(focusIn(window), name);
-        }
-    };
+    class QtElementKeys : public ProgramTest { };
 
     struct ArrowMove {
         const char* window;
@@ -96,9 +55,9 @@ namespace {
     TEST_P(QtElementArrows, MoveTheFocusAcrossTheGridWithoutSelecting)
     {
         const ArrowMove& m = GetParam();
-        focusOn(m.window, control(m.from));
+        focusOn(m.window, elementControl(m.from));
         press(m.window, m.key, m.modifiers);
-        EXPECT_EQ(focusIn(m.window), control(m.to));
+        EXPECT_EQ(focusIn(m.window), elementControl(m.to));
         EXPECT_EQ(panelOf(m.window), emptyPanel) << "a move clicked a button";
     }
 
@@ -158,17 +117,17 @@ namespace {
     TEST_P(QtElementPath, TenArrowPressesFromHydrogenReachIron)
     {
         const char* window = GetParam().window;
-        focusOn(window, control("H"));
+        focusOn(window, elementControl("H"));
         for (int i = 0; i < 3; ++i)
             press(window, Qt::Key_Down);
         for (int i = 0; i < 7; ++i)
             press(window, Qt::Key_Right);
-        ASSERT_EQ(focusIn(window), control("Fe"));
+        ASSERT_EQ(focusIn(window), elementControl("Fe"));
         QAccessibleInterface* iron = QAccessible::queryAccessibleInterface(live(window)->focusWidget());
         ASSERT_NE(iron, nullptr);
         EXPECT_EQ(text(iron->text(QAccessible::Name)), "Iron (Fe)");
         EXPECT_EQ(text(iron->text(QAccessible::Description)), GetParam().ironDescription);
-        EXPECT_EQ(focusIn(window), control("Fe"));
+        EXPECT_EQ(focusIn(window), elementControl("Fe"));
         press(window, Qt::Key_Space);
         EXPECT_EQ(textOf(window, "txt1"), "Iron");
     }

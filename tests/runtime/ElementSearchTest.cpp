@@ -3,10 +3,7 @@
 // element they name, a pause starts a new search, and nothing is selected
 // until Space or Enter.
 
-#include "RuntimeFixture.h"
-
-#include "app/Project.h"
-#include "catalogue/Catalogue.h"
+#include "ProgramFixture.h"
 
 #include <QTest>
 
@@ -18,44 +15,8 @@
 namespace zvtest {
 namespace {
 
-    // The control of the element with this symbol; "Ti" names two and is
-    // refused.
-    std::string control(std::string_view symbol)
-    {
-        const auto all = catalogue::all();
-        if (std::ranges::count(all, symbol, &catalogue::Element::symbol) != 1)
-            throw std::invalid_argument("no single element has the symbol " + std::string(symbol));
-        return std::string(std::ranges::find(all, symbol, &catalogue::Element::symbol)->control);
-    }
-
-    const std::vector<std::string> emptyPanel(5);
-
-    class QtElementSearch : public RuntimeTest {
+    class QtElementSearch : public ProgramTest {
     protected:
-        void SetUp() override
-        {
-            RuntimeTest::SetUp();
-            start(app::windowTable());
-            ASSERT_THAT(rt().loadedWindows(), testing::ElementsAre("Form1"));
-        }
-
-        void TearDown() override
-        {
-            EXPECT_TRUE(reports().empty()) << "unexpected runtime error: " << reports().front();
-            RuntimeTest::TearDown();
-        }
-
-        void focusOn(std::string_view window, const std::string& name)
-        {
-            reach(window);
-            ASSERT_NE(live(window), nullptr) << window << " is not loaded";
-            QWidget* widget = live(window)->widgetNamed(name);
-            ASSERT_NE(widget, nullptr) << window << " has no control " << name;
-            widget->setFocus(Qt::TabFocusReason);
-            settle();
-            ASSERT_EQ(focusIn(window), name);
-        }
-
         // Types each character into whatever has the focus at that moment,
         // as a keyboard does; a '|' is a pause longer than the search keeps
         // its letters.
@@ -91,9 +52,9 @@ namespace {
     TEST_P(QtTypedSearch, MovesTheFocusWithoutSelecting)
     {
         const Search& s = GetParam();
-        focusOn(s.window, control(s.from));
+        focusOn(s.window, elementControl(s.from));
         typeKeys(s.window, s.typed);
-        EXPECT_EQ(focusIn(s.window), control(s.to));
+        EXPECT_EQ(focusIn(s.window), elementControl(s.to));
         EXPECT_EQ(panelOf(s.window), emptyPanel) << "typing selected an element";
     }
 
@@ -121,11 +82,11 @@ namespace {
     // Space and Enter still select, now the element typing reached.
     TEST_F(QtElementSearch, SpaceAndEnterSelectWhatTypingReached)
     {
-        focusOn("Form1", control("H"));
+        focusOn("Form1", elementControl("H"));
         typeKeys("Form1", "fe");
         press("Form1", Qt::Key_Space);
         EXPECT_EQ(textOf("Form1", "txt1"), "Iron");
-        focusOn("Form2", control("H"));
+        focusOn("Form2", elementControl("H"));
         typeKeys("Form2", "w");
         press("Form2", Qt::Key_Return);
         EXPECT_EQ(textOf("Form2", "txt1"), "Tungsten");
@@ -141,12 +102,12 @@ namespace {
         EXPECT_EQ(textOf("Form1", "txt1"), "fe");
         EXPECT_EQ(focusIn("Form1"), "txt1");
 
-        focusOn("Form1", control("H"));
+        focusOn("Form1", elementControl("H"));
         press("Form1", Qt::Key_F, Qt::AltModifier);
-        EXPECT_NE(focusIn("Form1"), control("F"));
+        EXPECT_NE(focusIn("Form1"), elementControl("F"));
         press("Form1", Qt::Key_Escape);
 
-        focusOn("Form1", control("H"));
+        focusOn("Form1", elementControl("H"));
         typeKeys("Form1", "fe");
         press("Form1", Qt::Key_Escape);
         EXPECT_EQ(textOf("Form1", "txt1"), "Chromium");

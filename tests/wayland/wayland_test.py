@@ -33,7 +33,6 @@ import dataclasses
 import os
 import re
 import select
-import signal
 import socket
 import sys
 
@@ -142,25 +141,12 @@ def run(program):
             if 'platform plugin "wayland"' in written:
                 failures.append("Qt's Wayland platform plugin is missing (Debian package qt6-wayland)")
         logs = session.logs()
-    if failures:
-        for failure in failures:
-            print(f"FAIL: {failure}")
-        print(logs)
-        return 1
-    print("wayland: all checks passed")
-    return 0
+    return a11y_test.report("wayland", failures, logs)
 
 
 def main(argv):
-    signal.signal(signal.SIGTERM, a11y_test._interrupted)
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    missing = a11y_test.missing_tools((("weston", "weston"), ("dbus-daemon", "dbus-daemon")))
-    if missing:
-        print("FAIL: missing " + "; ".join(missing))
-        return 1
-    return run(os.path.abspath(argv[1]))
+    return a11y_test.entry(argv, __doc__, run,
+                           lambda: a11y_test.missing_tools((("weston", "weston"), ("dbus-daemon", "dbus-daemon"))))
 
 
 if __name__ == "__main__":
