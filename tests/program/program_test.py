@@ -14,13 +14,16 @@ Usage: program_test.py PROGRAM VERSION_TEXT GROUP, where GROUP is one of
   settings   scaling settings in the environment the windows cannot be
              drawn with, and sane ones;
   busy       signals while the main thread is held up inside the toolkit,
-             and standard error a pipe that nobody reads.
+             a second signal while the first is being handled, and
+             standard error a pipe that nobody reads;
+  bus        a session bus that only the X display announces.
 
 Rows that need a display get an X server and a session bus of their own
 (Xvfb with -displayfd, so tests running side by side never share one). A row with a
 signal waits until the program shows a window, then sends the signals in
-order; any other row must end by itself, which it would not do once a window
-had opened.
+order, a moment apart; any other row must end by itself, which it would not
+do once a window had opened. A status below 0 is the program killed by that
+signal's default action.
 """
 
 import fcntl
@@ -82,6 +85,10 @@ class Row:
     ends_within: float = PATIENCE
     # Standard error goes to a pipe that nobody reads.
     stderr_unread: bool = False
+    # "own": the session bus's address is in the environment; "display": only
+    # the X display announces the bus, as dbus-launch does for a desktop
+    # started without one, and the row checks that the program uses it.
+    bus: str = "own"
 
 
 def scale_refusal(variable, value, what, largest):
@@ -187,6 +194,54 @@ def paste_from_silent_owner(env, pid, started):
     return ["the program never asked the clipboard's owner for the text (was the Name box focused?)"]
 
 
+def machine_id():
+    for path in ("/var/lib/dbus/machine-id", "/etc/machine-id"):
+        try:
+            with open(path) as file:
+                found = file.read().strip()
+        except OSError:
+            continue
+        if found:
+            return found
+    raise Failure("this machine has no D-Bus machine id, which a bus announced on the display is named by")
+
+
+def start_display_bus(folder, env):
+    """Starts a session bus the way a desktop without one gets it: dbus-launch
+    announces it on the X display and nowhere else; returns (pid, address)."""
+    config = a11y_test.write_session_bus_config(folder)
+    done = subprocess.run(["dbus-launch", "--autolaunch=" + machine_id(), "--config-file=" + config, "--sh-syntax"],
+                          env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=PATIENCE)
+    values = dict(line.rstrip(";").split("=", 1) for line in done.stdout.splitlines()
+                  if line.startswith("DBUS_SESSION_BUS_"))
+    if done.returncode != 0 or "DBUS_SESSION_BUS_PID" not in values:
+        raise Failure("dbus-launch did not start a bus for the display: %s" % done.stderr.strip())
+    return int(values["DBUS_SESSION_BUS_PID"]), values["DBUS_SESSION_BUS_ADDRESS"].strip("'")
+
+
+def bus_call(address, method, *args):
+    done = subprocess.run(["dbus-send", "--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                           "/org/freedesktop/DBus", "org.freedesktop.DBus." + method] + list(args),
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=PATIENCE)
+    return done.stdout if done.returncode == 0 else ""
+
+
+def connected_to_display_bus(address):
+    """The program must find the bus the display announces and use it, as
+    screen readers expect, instead of running without one or starting its own."""
+    def check(env, pid, started):
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            names = [word.strip('"') for word in bus_call(address, "ListNames").split() if word.startswith('":')]
+            for name in names:
+                reply = bus_call(address, "GetConnectionUnixProcessID", "string:" + name).split()
+                if reply and reply[-1] == str(pid):
+                    return []
+            time.sleep(0.2)
+        return ["the program did not connect to the session bus its display announces"]
+    return check
+
+
 def rows(version_text):
     return [
         Row("display", "no display", display="none", status=1,
@@ -253,10 +308,18 @@ def rows(version_text):
             status=128 + s, ends_within=8.0)
         for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
     ] + [
+        # A second signal while the first is still being handled ends the
+        # program at once by its default action, as a user pressing Ctrl+C
+        # twice expects.
+        Row("busy", "a second SIGTERM while pasting", before_signals=paste_from_silent_owner,
+            signals=[signal.SIGTERM, signal.SIGTERM], status=-signal.SIGTERM, ends_within=1.0),
+    ] + [
         # Every debug message of the toolkit is far more than a pipe holds:
         # the windows must go on answering all the same.
         Row("busy", "standard error unread", env={"QT_LOGGING_RULES": "*.debug=true"}, stderr_unread=True,
             before_signals=switches_language, signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
+        Row("bus", "a bus announced on the display", bus="display",
+            signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
     ]
 
 
@@ -337,6 +400,7 @@ def run_row(program, row):
     folder = tempfile.mkdtemp(prefix="zv-program-")
     xvfb = None
     bus = None
+    display_bus = None
     app = None
     unread = None
     # Helpers a row starts beside the program.
@@ -354,9 +418,17 @@ def run_row(program, row):
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "lsan.supp")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
         display = ""
+        before_signals = row.before_signals
         if row.display == "own":
             xvfb, display = start_xvfb()
-            bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(folder)
+            if row.bus == "display":
+                # dbus-launch keeps where it found a display's bus under HOME.
+                env["HOME"] = folder
+                env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+                display_bus, address = start_display_bus(folder, dict(env, DISPLAY=display))
+                before_signals = connected_to_display_bus(address)
+            else:
+                bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(folder)
         elif row.display == "absent":
             display = absent_display()
         if display:
@@ -405,10 +477,13 @@ def run_row(program, row):
                     problems.append("showed no window within %d seconds" % PATIENCE)
                     break
                 time.sleep(0.1)
-            if app.poll() is None and row.before_signals and not problems:
-                problems += row.before_signals(env, app.pid, started)
+            if app.poll() is None and before_signals and not problems:
+                problems += before_signals(env, app.pid, started)
             if app.poll() is None:
-                for s in row.signals:
+                for n, s in enumerate(row.signals):
+                    if n:
+                        # Two signals sent at once would arrive as one.
+                        time.sleep(0.2)
                     app.send_signal(s)
         try:
             status = app.wait(row.ends_within if row.signals else PATIENCE)
@@ -444,17 +519,23 @@ def run_row(program, row):
             if proc and proc.poll() is None:
                 proc.kill()
                 proc.wait(PATIENCE)
+        if display_bus:
+            # dbus-launch's own watcher ends with the X server.
+            try:
+                os.kill(display_bus, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if unread is not None:
             os.close(unread)
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
-    groups = ("display", "arguments", "signals", "fonts", "settings", "busy")
+    groups = ("display", "arguments", "signals", "fonts", "settings", "busy", "bus")
     if len(sys.argv) != 4 or sys.argv[3] not in groups:
         sys.exit("usage: program_test.py PROGRAM VERSION_TEXT %s" % "|".join(groups))
     program, version_text, group = sys.argv[1:]
-    for tool in ("Xvfb", "xdotool", "dbus-daemon"):
+    for tool in ("Xvfb", "xdotool", "dbus-daemon", "dbus-launch", "dbus-send"):
         if not shutil.which(tool):
             sys.exit("%s is missing (tools/setup-packages --tests installs it)" % tool)
     failed = 0
