@@ -4,12 +4,13 @@
 // that paints the labels, shapes, lines, images and window picture, and the
 // buttons and text boxes as child widgets above them.
 
+#include "runtime/Controls.h"
 #include "windows/WindowClass.h"
 
-#include <QLineEdit>
-#include <QPushButton>
+#include <QElapsedTimer>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class QMenuBar;
@@ -17,59 +18,6 @@ class QMenuBar;
 namespace runtime {
 
 class QtRuntime;
-
-// The client area. It paints every control that is no child window, from the
-// last listed to the first, so that earlier ones end on top.
-class Surface final : public QWidget {
-public:
-    Surface(const windows::WindowDescription&, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    const windows::WindowDescription& m_description;
-};
-
-// Stands where a label or an image is painted so that a screen reader finds
-// it: it paints nothing and lets every mouse event through to the surface.
-class PaintedControl final : public QWidget {
-public:
-    PaintedControl(const windows::Control&, QWidget* parent);
-    [[nodiscard]] const windows::Control& description() const { return m_control; }
-
-private:
-    const windows::Control& m_control;
-};
-
-// A command button. The graphical style paints its face in its back colour;
-// the standard style is the platform's push button. Enter on a focused button
-// clicks it, as Space does.
-class FormButton final : public QPushButton {
-public:
-    FormButton(const windows::Control&, QWidget* parent);
-    [[nodiscard]] const windows::Control& description() const { return m_control; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-
-private:
-    const windows::Control& m_control;
-};
-
-// A single-line text box with a sunken border.
-class TextBox final : public QLineEdit {
-public:
-    TextBox(const windows::Control&, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-
-private:
-    const windows::Control& m_control;
-};
 
 class FormWindow final : public QWidget {
 public:
@@ -94,6 +42,10 @@ public:
     // The runtime no longer owns the window: a later close is no platform
     // close command any more.
     void detach() { m_detached = true; }
+    // Moves the focus as a key pressed on one of the window's buttons asks:
+    // arrows, Home and End along the element grid, letters to the element
+    // they name. False when the key moves nothing.
+    bool moveFocusOnKey(const FormButton& on, const QKeyEvent&);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -120,6 +72,15 @@ private:
     // Shown before the window manager reported the frame: the window is
     // centred again, once, when the frame becomes known.
     bool m_centreByFrame = false;
+    // Letters typed on the grid, gathered into one search until the user
+    // pauses for about a second, as lists on the desktop do.
+    struct TypedSearch {
+        // The button the search left the focus on: typing anywhere else
+        // starts anew.
+        const QWidget* at = nullptr;
+        std::string letters;
+        QElapsedTimer sinceLast;
+    } m_typed;
 };
 
 } // namespace runtime

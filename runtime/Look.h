@@ -2,18 +2,14 @@
 
 // How description values become Qt values: colours (system colours looked up
 // in the palette at paint time), fonts (through the runtime's own face
-// substitution table), pictures and cursors, and twips.
+// substitution table), the fit of label captions, and twips.
 
 #include "windows/Description.h"
 
 #include <QColor>
-#include <QCursor>
 #include <QFont>
-#include <QIcon>
-#include <QImage>
 #include <QPalette>
 #include <QRect>
-#include <QStyle>
 
 #include <optional>
 #include <vector>
@@ -55,25 +51,5 @@ struct CaptionLayout {
     int lift = 0;
 };
 [[nodiscard]] CaptionLayout captionLayoutOf(const windows::Control& label);
-
-// The first frame of a GIF with its transparency; a null image when the
-// bytes are no GIF. Decoded once per picture.
-[[nodiscard]] const QImage& imageOf(const windows::Picture&);
-// The program's icon, in each size it is drawn in, for every window.
-[[nodiscard]] const QIcon& programIcon();
-
-// The windows' style: Fusion, whose arrows for a menu bar or tool bar too
-// narrow for its items are read from their image files the first time one is
-// drawn or measured, not as each menu bar is made. The caller owns it (the
-// application, once set).
-[[nodiscard]] QStyle* makeWindowStyle();
-
-// A cursor file as a cursor. The platform cannot invert the screen under a
-// cursor, so inverting pixels show white, as the arrow's inside looks over
-// the usual light background.
-// At a device pixel ratio above 1 the cursor is scaled to the ratio without
-// blending, so its edges stay sharp, and its hotspot stays on the same spot of
-// the picture.
-[[nodiscard]] std::optional<QCursor> cursorOf(const windows::Picture&, qreal devicePixelRatio = 1.0);
 
 } // namespace runtime

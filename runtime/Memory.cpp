@@ -19,10 +19,9 @@ namespace {
         return page;
     }
 
-    // The size from which glibc maps a block on its own instead of cutting it
-    // from the heap: its documented default, fixed here so that no block
-    // freed later moves it.
-    constexpr std::size_t mmapThreshold = 128u << 10;
+    // Blocks the heap grows by: below the size from which glibc maps a block
+    // on its own when the heap has no room for it (128 KiB by default).
+    constexpr std::size_t growthBlock = 64u << 10;
 
     std::uintptr_t programBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
@@ -88,22 +87,19 @@ MemoryRange growHeapAhead(std::size_t ahead)
     const std::size_t reserve = ahead + 2 * huge;
     if (page == 0 || ahead == 0 || reserve > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
-    // For the whole run: every thread allocates from the main heap, so the
-    // start-up worker's blocks also come from the part made ready; the heap
-    // grows, and is trimmed back to, `reserve` bytes beyond what is in use;
-    // blocks below the threshold come from the heap.
-    if (mallopt(M_ARENA_MAX, 1) == 0 || mallopt(M_MMAP_THRESHOLD, static_cast<int>(mmapThreshold)) == 0
-        || mallopt(M_TOP_PAD, static_cast<int>(reserve)) == 0)
+    // For the whole run: the main heap grows, and is trimmed back to,
+    // `reserve` bytes beyond what is in use. Other threads keep arenas of
+    // their own.
+    if (mallopt(M_TOP_PAD, static_cast<int>(reserve)) == 0)
         return {};
     // Blocks the heap serves are taken until it has to grow, by `reserve`
     // more than they need, and given back; what is free at its top then
     // stays with it.
     const std::uintptr_t before = programBreak();
-    constexpr std::size_t block = mmapThreshold / 2;
     std::vector<void*> taken;
     taken.reserve(64);
     while (programBreak() == before && taken.size() < taken.capacity()) {
-        void* pointer = std::malloc(block);
+        void* pointer = std::malloc(growthBlock);
         if (!pointer)
             break;
         escape(pointer);
@@ -130,13 +126,6 @@ MemoryRange growHeapAhead(std::size_t ahead)
 #else
     (void)ahead;
     return {};
-#endif
-}
-
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
 #endif
 }
 

@@ -26,16 +26,13 @@ struct MemoryRange {
 // `ahead` bytes free at its top, and returns `ahead` bytes of the part that
 // is new: memory the allocator will hand out next, which no one has touched
 // yet. Where the kernel gives huge pages on request, the whole huge pages of
-// the new part are asked for them. For the whole run, every thread draws on
-// the main heap. Uses documented allocator controls only; empty where the
-// allocator refuses them (a sanitizer's, say) or does not draw on the
-// program break.
+// the new part are asked for them. For the whole run, the main heap keeps
+// that much room at its top when it grows or shrinks (M_TOP_PAD, which also
+// fixes glibc's threshold for mapping large blocks on their own at its
+// default). Uses documented allocator controls only; empty where the
+// allocator refuses them (a sanitizer's, say) or does not draw on the program
+// break.
 MemoryRange growHeapAhead(std::size_t ahead);
-
-// Hands the pages of memory the program has freed back to the system: what
-// is free at the heap's top, and whole pages inside free blocks below it.
-// The blocks themselves stay with the allocator.
-void releaseFreedMemory();
 
 // The size of the huge pages the kernel backs memory with when asked
 // (madvise), or 0 when it does not.

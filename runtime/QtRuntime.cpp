@@ -1,28 +1,18 @@
+// The forms contract on Qt Widgets: default instances, Show, Unload, End,
+// Text and Click delivery over live windows built from their descriptions.
 #include "runtime/QtRuntime.h"
 
-#include "runtime/AccessibilityGuard.h"
 #include "runtime/Diagnostics.h"
-#include "runtime/DisplaySettings.h"
 #include "runtime/FormWindow.h"
-#include "runtime/Look.h"
-#include "runtime/Memory.h"
-#include "runtime/StartUp.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 
 #include <algorithm>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace runtime {
 
@@ -180,12 +170,6 @@ void QtRuntime::destroyLive(Instance& instance)
     // click that unloads a window is one of its own widgets' events, still on
     // the stack, and Qt must not delete a widget inside its own event.
     window->deleteLater();
-    // A window's pixels take about 2 MiB; freed, they would stay with the
-    // heap, resident, until something else needed the room. They are freed
-    // after the window says it is destroyed, so they are handed back once
-    // its deletion is over.
-    QObject::connect(
-        window, &QObject::destroyed, qApp, [] { releaseFreedMemory(); }, Qt::QueuedConnection);
     std::erase_if(m_unloaded, [](const QPointer<FormWindow>& w) { return w.isNull(); });
     m_unloaded.emplace_back(window);
 }
@@ -314,268 +298,6 @@ std::string QtRuntime::describe(ObjectId id) const
     if (c != 0 && c <= description.controls.size())
         name.append(".").append(description.controls[c - 1].name);
     return name;
-}
-
-namespace {
-    // What the toolkit says while it starts its platform is held back until
-    // it is known whether the start failed: a failure then ends the process
-    // with one line of the program's own instead of the toolkit's advice and
-    // an abort.
-    struct HeldMessage {
-        QtMsgType type;
-        std::string file, function, category;
-        int line;
-        QString text;
-    };
-    std::vector<HeldMessage>* heldMessages = nullptr;
-    // The platform's own threads may speak while it starts.
-    std::mutex heldMessagesLock;
-
-    std::string environment(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? value : "";
-    }
-
-    // The toolkit names the platform it tried in its messages; without them
-    // it is the first one QT_QPA_PLATFORM asks for, or the X display.
-    std::string whyNoDisplay(const std::vector<HeldMessage>& held)
-    {
-        std::string platform = environment("QT_QPA_PLATFORM");
-        platform = platform.substr(0, platform.find_first_of(";:"));
-        bool unknown = false;
-        for (const HeldMessage& message : held) {
-            const std::string text = message.text.toStdString();
-            const std::string::size_type quote = text.find("platform plugin \"");
-            if (quote == std::string::npos)
-                continue;
-            const std::string::size_type from = quote + 17;
-            platform = text.substr(from, text.find('"', from) - from);
-            unknown = text.find("not find") != std::string::npos;
-            break;
-        }
-        if (unknown)
-            return "unknown windowing platform \"" + platform + "\" in QT_QPA_PLATFORM";
-        if (platform.empty() || platform == "xcb") {
-            const std::string display = environment("DISPLAY");
-            return display.empty() ? "cannot open display: DISPLAY is not set" : "cannot open display " + display;
-        }
-        if (platform.starts_with("wayland")) {
-            const std::string display = environment("WAYLAND_DISPLAY");
-            return "cannot open Wayland display " + (display.empty() ? std::string("wayland-0") : display);
-        }
-        return "cannot start the windowing platform \"" + platform + "\"";
-    }
-
-    // The toolkit's messages, as the toolkit formats them, through the same
-    // channel as the program's own.
-    void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        standardError().say(qFormatLogMessage(type, context, text).toStdString());
-    }
-
-    void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        std::unique_lock lock(heldMessagesLock);
-        if (!heldMessages) {
-            lock.unlock();
-            toStandardError(type, context, text);
-            return;
-        }
-        if (type == QtFatalMsg) {
-            sayOnStandardError(whyNoDisplay(*heldMessages));
-            // Nothing was shown and nothing needs saving; the half-made
-            // application is left to the system.
-            std::_Exit(1);
-        }
-        heldMessages->push_back({ type, context.file ? context.file : "", context.function ? context.function : "",
-            context.category ? context.category : "", context.line, text });
-    }
-
-    class PlatformStart {
-    public:
-        PlatformStart()
-        {
-            heldMessages = &m_held;
-            qInstallMessageHandler(holdMessage);
-        }
-        ~PlatformStart() { started(); }
-        PlatformStart(const PlatformStart&) = delete;
-        PlatformStart& operator=(const PlatformStart&) = delete;
-
-        // The platform runs: what was held back is said after all, and the
-        // toolkit's messages go straight to standard error from now on.
-        void started()
-        {
-            {
-                const std::lock_guard lock(heldMessagesLock);
-                if (!heldMessages)
-                    return;
-                qInstallMessageHandler(toStandardError);
-                heldMessages = nullptr;
-            }
-            const auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-            for (const HeldMessage& m : m_held)
-                toStandardError(
-                    m.type, QMessageLogContext(orNull(m.file), m.line, orNull(m.function), orNull(m.category)), m.text);
-            m_held.clear();
-        }
-
-    private:
-        std::vector<HeldMessage> m_held;
-    };
-
-    // SIGTERM, SIGINT and SIGHUP end the program the way End does. Their
-    // handler may do next to nothing, so it writes the signal's number into a
-    // pipe that the event loop watches. A main thread that is busy elsewhere
-    // (inside a long toolkit call, say) never reads the pipe: a program not
-    // gone by the end of the grace period is ended from the handler of an
-    // alarm, which any thread runs.
-    constexpr int endingSignals[] = { SIGTERM, SIGINT, SIGHUP };
-    constexpr unsigned graceSeconds = 2;
-    int signalPipeInput = -1;
-    volatile std::sig_atomic_t signalCaught = 0;
-
-    void onOverdue(int) { ::_exit(128 + signalCaught); }
-
-    void onEndingSignal(int signal)
-    {
-        if (signalCaught != 0) {
-            // The program has not ended since the first signal: the second
-            // ends it at once, by the signal's default action.
-            struct sigaction fallback { };
-            fallback.sa_handler = SIG_DFL;
-            ::sigaction(signal, &fallback, nullptr);
-            ::raise(signal);
-            return;
-        }
-        signalCaught = signal;
-        const int savedErrno = errno;
-        struct sigaction overdue { };
-        overdue.sa_handler = onOverdue;
-        sigemptyset(&overdue.sa_mask);
-        ::sigaction(SIGALRM, &overdue, nullptr);
-        ::alarm(graceSeconds);
-        const auto number = static_cast<unsigned char>(signal);
-        [[maybe_unused]] const ssize_t written = ::write(signalPipeInput, &number, 1);
-        errno = savedErrno;
-    }
-
-    class SignalWatch {
-    public:
-        explicit SignalWatch(QtRuntime& runtime)
-        {
-            // Without the pipe the signals keep their default action.
-            if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-                return;
-            signalPipeInput = m_pipe[1];
-            m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
-            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this, &runtime] {
-                unsigned char number = 0;
-                if (::read(m_pipe[0], &number, 1) == 1)
-                    runtime.endOnSignal(number);
-            });
-            for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
-                ::sigaction(endingSignals[i], nullptr, &m_previous[i]);
-                // A signal ignored by whoever started the program stays
-                // ignored, as nohup expects of SIGHUP.
-                if (m_previous[i].sa_handler == SIG_IGN)
-                    continue;
-                struct sigaction action { };
-                action.sa_handler = onEndingSignal;
-                sigemptyset(&action.sa_mask);
-                action.sa_flags = SA_RESTART;
-                m_watched[i] = ::sigaction(endingSignals[i], &action, nullptr) == 0;
-            }
-        }
-
-        ~SignalWatch()
-        {
-            for (std::size_t i = 0; i < std::size(endingSignals); ++i)
-                if (m_watched[i])
-                    ::sigaction(endingSignals[i], &m_previous[i], nullptr);
-            m_notifier.reset();
-            signalPipeInput = -1;
-            for (const int end : m_pipe)
-                if (end >= 0)
-                    ::close(end);
-        }
-
-        SignalWatch(const SignalWatch&) = delete;
-        SignalWatch& operator=(const SignalWatch&) = delete;
-
-    private:
-        int m_pipe[2] = { -1, -1 };
-        std::unique_ptr<QSocketNotifier> m_notifier;
-        struct sigaction m_previous[std::size(endingSignals)] {};
-        bool m_watched[std::size(endingSignals)] {};
-    };
-}
-
-struct Application::Parts {
-    explicit Parts(const char* programName)
-        : argv { const_cast<char*>(programName), nullptr }
-        , application(argc, argv)
-        , helping(started())
-    {
-    }
-
-    StartUp::Helping started()
-    {
-        platform.started();
-        return startUp.withApplication();
-    }
-
-    StartUp startUp;
-    PlatformStart platform;
-    // The toolkit's own options would change how the windows look, so it
-    // sees the program's name only; it still reads the environment.
-    int argc = 1;
-    char* argv[2];
-    QApplication application;
-    const StartUp::Helping helping;
-    // Before the event loop runs, so that no call on the accessibility bus
-    // reaches the toolkit's bridge unchecked.
-    const AccessibilityGuard accessibilityGuard;
-};
-
-Application::Application(const char* programName)
-    : m_parts(std::make_unique<Parts>(programName))
-{
-    QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
-    // The file and product version; people see it as ZV_VERSION_TEXT.
-    QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Pell Studio"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("studio.pell.ZumoVellacor"));
-    QApplication::setStyle(makeWindowStyle());
-    // The descriptions place every control for text read left to right.
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    // Message boxes carry the program's icon as its windows do, and every
-    // widget starts in the windows' own face: a text box lays out its text
-    // as it is made, before it gets its font, and would otherwise open the
-    // platform's default face for nothing.
-    QApplication::setWindowIcon(programIcon());
-    QApplication::setFont(defaultUserInterfaceFont());
-}
-
-Application::~Application() = default;
-
-int run(const char* programName, std::span<const windows::WindowClass* const> table)
-{
-    if (const auto refused = refusedDisplaySetting(std::getenv)) {
-        sayOnStandardError(*refused);
-        return 2;
-    }
-    int status = 0;
-    {
-        const Application application(programName);
-        QtRuntime runtime(table);
-        const SignalWatch watch(runtime);
-        runtime.start();
-        status = runtime.exec();
-    }
-    standardError().flushRepeats();
-    return status;
 }
 
 } // namespace runtime

@@ -5,8 +5,11 @@
 #include "runtime/Memory.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QImage>
+#include <QWidget>
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -18,6 +21,8 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace runtime {
@@ -106,8 +111,8 @@ StartUp::StartUp()
     const bool bus = sessionBusExists();
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    // The heap grows ahead of both threads, and the worker touches the new
-    // pages first, so starting the toolkit and building and painting the
+    // The main heap grows ahead of the main thread, and the worker touches
+    // the new pages first, so starting the toolkit and building and painting the
     // first window do not stop at each one.
     const MemoryRange heap = growHeapAhead(heapAhead);
     m_worker = std::thread([application = m_application.get_future(), bus, heap]() mutable {
@@ -155,6 +160,31 @@ void StartUp::join()
     }
     if (m_worker.joinable())
         m_worker.join();
+}
+
+void prepareBackingStore(QWidget& window, const std::function<void()>& meanwhile)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    QBackingStore* store = window.backingStore();
+    if (!x11 || !store || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        meanwhile();
+        return;
+    }
+    // The map request goes out first, so that the server works on it
+    // meanwhile.
+    xcb_flush(x11->connection());
+    store->resize(window.size());
+    std::jthread faulting;
+    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice())) {
+        const uchar* bits = image->constBits();
+        const auto bytes = static_cast<std::size_t>(image->sizeInBytes());
+        try {
+            faulting = std::jthread([bits, bytes] { prefault(bits, bytes); });
+        } catch (const std::system_error&) {
+            prefault(bits, bytes);
+        }
+    }
+    meanwhile();
 }
 
 } // namespace runtime

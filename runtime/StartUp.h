@@ -1,19 +1,32 @@
 #pragma once
 
-// Start-up work that need not wait for the main thread. Reading fontconfig's
-// configuration and Qt's list of installed faces, and connecting to the
-// session bus, take as long as building the first window; a worker does them
-// beside it, so the window waits only for what is still left when it first
-// needs a font or the bus. It first faults in the heap both threads are about
-// to fill (see Memory.h).
+// The program's start-up work, in one place. Each device here is kept only
+// while an interleaved A/B (bench/ab: the program with it and without it,
+// started in turn, Form1 fully drawn) shows that it pays; the figures are the
+// last such run's, on a two-core virtual machine, in four conditions: a bare
+// X server, a desktop session, a desktop's font set (all 1280x1024), and a
+// 3840x2160 screen at scale 2.
 //
-// Also decides, before anything asks for the session bus, whether one is
-// there to be found: with none, libdbus would start a bus of its own for the
-// X display (when dbus-x11 is installed), which costs start-up time and
-// outlives the program.
+// - The heap grows ahead (Memory.h), and the worker faults it in while the
+//   main thread starts the toolkit: 7-11 % sooner drawn in all four
+//   conditions (100 rounds each).
+// - The worker reads fontconfig's configuration and Qt's list of faces,
+//   checks for missing faces, and connects to the session bus while the
+//   first window is built: 2.7-4.0 % sooner at 1x, 1.6 % at 2x (300 rounds).
+// - Each window's backing store is made and faulted in as the window is
+//   mapped (prepareBackingStore): about 4 % sooner at 1x, no change at 2x
+//   (100 rounds).
+//
+// Not a device: before anything asks for the session bus, StartUp decides
+// whether one is there to be found. With none, libdbus would start a bus of
+// its own for the X display (when dbus-x11 is installed), which outlives the
+// program.
 
+#include <functional>
 #include <future>
 #include <thread>
+
+class QWidget;
 
 namespace runtime {
 
@@ -58,5 +71,12 @@ private:
 // the environment, the user's bus in XDG_RUNTIME_DIR, or a bus already
 // started for this X display.
 bool sessionBusExists();
+
+// Makes a shown window's backing store at once, while the X server maps the
+// window, and faults its pages in on a thread of its own while `meanwhile`
+// runs on this one, so that the first paint neither waits for the image nor
+// stops at each of its pages. On platforms other than X, which make their
+// buffers as they paint, only runs `meanwhile`.
+void prepareBackingStore(QWidget& window, const std::function<void()>& meanwhile);
 
 } // namespace runtime

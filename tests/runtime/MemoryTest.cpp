@@ -6,15 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <limits>
-#include <malloc.h>
 #include <string>
 #include <sys/mman.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -70,7 +66,7 @@ std::pair<std::uintptr_t, std::uintptr_t> heapSpan()
     return { low, high };
 }
 
-TEST(GrowHeapAhead, LaterAllocationsOfEveryThreadComeFromTheHeapWithoutItGrowingAgain)
+TEST(GrowHeapAhead, LaterAllocationsComeFromTheNewPartWithoutTheHeapGrowingAgain)
 {
     constexpr std::size_t ahead = 1u << 20;
     const runtime::MemoryRange fresh = runtime::growHeapAhead(ahead);
@@ -90,64 +86,8 @@ TEST(GrowHeapAhead, LaterAllocationsOfEveryThreadComeFromTheHeapWithoutItGrowing
     const auto at = reinterpret_cast<std::uintptr_t>(large);
     EXPECT_GE(at, fresh.begin);
     EXPECT_LT(at, fresh.end);
-    // A thread started now allocates from the same heap, not from memory
-    // mapped for it alone.
-    std::uintptr_t fromThread = 0;
-    std::thread([&fromThread] {
-        void* block = std::malloc(4096);
-        fromThread = reinterpret_cast<std::uintptr_t>(block);
-        std::free(block);
-    }).join();
-    const auto [heapLow, heapHigh] = heapSpan();
-    EXPECT_GE(fromThread, heapLow);
-    EXPECT_LT(fromThread, heapHigh);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), breakNow);
     std::free(large);
-}
-
-// A block of a window's size cut from the heap, which the allocator is told
-// not to trim by itself: freed, its pages stay until they are handed back.
-// Exits with 0 when they were there after the free and gone after the
-// release.
-[[noreturn]] void freeAndRelease()
-{
-    constexpr std::size_t size = 2u << 20;
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * size));
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    auto* block = static_cast<unsigned char*>(std::malloc(size));
-    void* next = std::malloc(64);
-    std::memset(block, 0x5A, size);
-    const auto [heapLow, heapHigh] = heapSpan();
-    const auto at = reinterpret_cast<std::uintptr_t>(block);
-    const bool inHeap = at >= heapLow && at < heapHigh;
-    // Whole pages well inside the block, clear of the allocator's
-    // bookkeeping at its start.
-    const auto first = (at + 2 * page) & ~(page - 1);
-    const std::size_t pages = size / page - 4;
-    auto residentPages = [&] {
-        std::vector<unsigned char> resident(pages);
-        if (mincore(reinterpret_cast<void*>(first), pages * page, resident.data()) != 0)
-            return std::size_t { 0 }; // no longer part of the heap at all
-        return static_cast<std::size_t>(
-            std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
-    };
-    std::free(block);
-    const std::size_t freed = residentPages();
-    runtime::releaseFreedMemory();
-    const std::size_t released = residentPages();
-    std::free(next);
-    std::fprintf(stderr, "in the heap: %d; resident pages of %zu: %zu once freed, %zu once released\n", inHeap, pages,
-        freed, released);
-    std::exit(inHeap && freed == pages && released == 0 ? 0 : 1);
-}
-
-TEST(ReleaseFreedMemory, PagesOfAFreedBlockInTheHeapStopBeingResident)
-{
-    if (!allocatorUsesBreak)
-        GTEST_SKIP() << "a sanitizer's allocator does not draw on the program break";
-    // In a process of its own: the allocator's settings and its trimmed heap
-    // stay there.
-    EXPECT_EXIT(freeAndRelease(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

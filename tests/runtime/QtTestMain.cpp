@@ -1,7 +1,10 @@
 // The entry point of the widget tests: one QApplication for the whole
 // executable, created after GoogleTest has taken its own arguments.
 
-#include "runtime/QtRuntime.h"
+#include "runtime/Application.h"
+
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "WindowDump.h"
 
 #include "runtime/Look.h"
+#include "runtime/Pictures.h"
 
 #include <QAction>
 #include <QFontInfo>

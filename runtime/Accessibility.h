@@ -1,0 +1,13 @@
+#pragma once
+
+// How screen readers meet the program's widgets: windows as frames or
+// dialogs, painted labels as static text, the picture as a graphic, and the
+// text boxes through the program's own text interface.
+
+namespace runtime {
+
+// Installs the choice of accessible interface for the program's widgets;
+// once is enough, and later calls do nothing.
+void installAccessibleInterfaces();
+
+} // namespace runtime
