@@ -1,3 +1,5 @@
+// The application the windows live in, the ending signals, the toolkit's
+// messages while its platform starts, and the program's run.
 #include "runtime/Application.h"
 
 #include "runtime/AccessibilityGuard.h"

@@ -14,6 +14,7 @@
 
 namespace runtime {
 
+// Description text (UTF-8) as Qt text.
 [[nodiscard]] inline QString qs(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -1,3 +1,4 @@
+// One channel for every line on standard error, which never waits on it.
 #include "runtime/Diagnostics.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The scaling settings the program refuses before any window exists.
 #include "runtime/DisplaySettings.h"
 
 #include <charconv>

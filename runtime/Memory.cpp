@@ -1,3 +1,4 @@
+// Memory faulted in ahead of its use, and the heap grown ahead.
 #include "runtime/Memory.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The start-up worker, the session-bus check and the backing store made
+// ready as a window is mapped.
 #include "runtime/StartUp.h"
 
 #include "runtime/Diagnostics.h"

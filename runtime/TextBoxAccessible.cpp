@@ -1,3 +1,4 @@
+// The text interface screen readers read and edit a text box through.
 #include "runtime/TextBoxAccessible.h"
 
 #include "runtime/TextUnits.h"

@@ -1,3 +1,4 @@
+// Characters, words, sentences and lines of a text box's text, by offset.
 #include "runtime/TextUnits.h"
 
 #include <QTextBoundaryFinder>
