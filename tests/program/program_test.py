@@ -474,7 +474,10 @@ def run_row(program, row):
                     problems.append("ended with status %d before it showed a window" % app.returncode)
                     break
                 if time.monotonic() > deadline:
-                    problems.append("showed no window within %d seconds" % PATIENCE)
+                    # Where it stands: its processes and their states.
+                    listing = subprocess.run(["ps", "-o", "pid,stat,wchan:20,etime,args", "-g", str(app.pid)],
+                                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                    problems.append("showed no window within %d seconds; its processes:\n%s" % (PATIENCE, listing))
                     break
                 time.sleep(0.1)
             if app.poll() is None and before_signals and not problems:
