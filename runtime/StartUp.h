@@ -8,8 +8,8 @@
 // 3840x2160 screen at scale 2.
 //
 // - The heap grows ahead (Memory.h), and the worker faults it in while the
-//   main thread starts the toolkit: 7-11 % sooner drawn in all four
-//   conditions (100 rounds each).
+//   main thread starts the toolkit: 5.3-7.6 % sooner drawn at 1x, 3.2 % at
+//   2x (200 rounds).
 // - The worker reads fontconfig's configuration and Qt's list of faces,
 //   checks for missing faces, and connects to the session bus while the
 //   first window is built: 2.7-4.0 % sooner at 1x, 1.6 % at 2x (300 rounds).
