@@ -59,9 +59,27 @@ namespace {
         probeConnection = nullptr;
     }
 
+    std::string propertyText(xcb_connection_t* connection, xcb_window_t window, const std::string& name)
+    {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+        std::string text;
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+            if (property && property->format == 8)
+                text.assign(static_cast<const char*>(xcb_get_property_value(property)),
+                    static_cast<std::size_t>(xcb_get_property_value_length(property)));
+            std::free(property);
+        }
+        std::free(atom);
+        return text;
+    }
+
     // dbus-launch owns a selection named after the user and the machine on
-    // the display whose bus it runs.
-    bool displayHasBus(const char* display)
+    // the display whose bus it runs, and puts the bus's address on the
+    // owner's window; `address` receives it when it is there.
+    bool displayHasBus(const char* display, std::string& address)
     {
         const std::string id = machineId();
         const passwd* user = getpwuid(getuid());
@@ -80,6 +98,8 @@ namespace {
             xcb_get_selection_owner_reply_t* owner
                 = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
             owned = owner && owner->owner != XCB_WINDOW_NONE;
+            if (owned)
+                address = propertyText(connection, owner->owner, "_DBUS_SESSION_BUS_ADDRESS");
             std::free(owner);
         }
         std::free(atom);
@@ -89,7 +109,7 @@ namespace {
     }
 }
 
-bool sessionBusExists()
+bool sessionBusExists(std::string* displayAddress)
 {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address)
@@ -102,7 +122,11 @@ bool sessionBusExists()
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return false;
-    return displayHasBus(display);
+    std::string announced;
+    const bool owned = displayHasBus(display, announced);
+    if (displayAddress)
+        *displayAddress = announced;
+    return owned;
 }
 
 StartUp::StartUp()
@@ -110,9 +134,16 @@ StartUp::StartUp()
     // Without a bus nothing could be listening on it, screen readers
     // included (they find programs through the session bus), so none is
     // started. Set before any thread that reads the environment exists.
-    const bool bus = sessionBusExists();
+    std::string displayAddress;
+    const bool bus = sessionBusExists(&displayAddress);
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // A bus the display announces is taken from there, as dbus-launch
+    // would find it: libdbus would otherwise fork a dbus-launch to ask,
+    // from a process with threads, whose child may then wait forever on a
+    // lock another thread held at the fork.
+    else if (!displayAddress.empty())
+        setenv("DBUS_SESSION_BUS_ADDRESS", displayAddress.c_str(), 1);
     // The main heap grows ahead of the main thread, and the worker touches
     // the new pages first, so starting the toolkit and building and painting the
     // first window do not stop at each one.

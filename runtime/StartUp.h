@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 class QWidget;
@@ -69,8 +70,9 @@ private:
 
 // Whether a session bus can be reached without starting one: an address in
 // the environment, the user's bus in XDG_RUNTIME_DIR, or a bus already
-// started for this X display.
-bool sessionBusExists();
+// started for this X display, whose address, when the display gives it, goes
+// to `displayAddress`.
+bool sessionBusExists(std::string* displayAddress = nullptr);
 
 // Makes a shown window's backing store at once, while the X server maps the
 // window, and faults its pages in on a thread of its own while `meanwhile`
