@@ -20,7 +20,8 @@
 // Not a device: before anything asks for the session bus, StartUp decides
 // whether one is there to be found. With none, libdbus would start a bus of
 // its own for the X display (when dbus-x11 is installed), which outlives the
-// program.
+// program; with one only the display announces, StartUp takes its address
+// from the display, where libdbus would fork to ask.
 
 #include <functional>
 #include <future>
