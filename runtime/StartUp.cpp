@@ -59,20 +59,28 @@ namespace {
         probeConnection = nullptr;
     }
 
+    // The atom of an existing name, or XCB_ATOM_NONE.
+    xcb_atom_t existingAtom(xcb_connection_t* connection, const std::string& name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
+        std::free(reply);
+        return atom;
+    }
+
     std::string propertyText(xcb_connection_t* connection, xcb_window_t window, const std::string& name)
     {
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+        const xcb_atom_t atom = existingAtom(connection, name);
         std::string text;
-        if (atom && atom->atom != XCB_ATOM_NONE) {
+        if (atom != XCB_ATOM_NONE) {
             xcb_get_property_reply_t* property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, window, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+                connection, xcb_get_property(connection, 0, window, atom, XCB_ATOM_STRING, 0, 1024), nullptr);
             if (property && property->format == 8)
                 text.assign(static_cast<const char*>(xcb_get_property_value(property)),
                     static_cast<std::size_t>(xcb_get_property_value_length(property)));
             std::free(property);
         }
-        std::free(atom);
         return text;
     }
 
@@ -92,17 +100,15 @@ namespace {
             return true;
         }
         bool owned = false;
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
+        const xcb_atom_t atom = existingAtom(connection, name);
+        if (atom != XCB_ATOM_NONE) {
             xcb_get_selection_owner_reply_t* owner
-                = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+                = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr);
             owned = owner && owner->owner != XCB_WINDOW_NONE;
             if (owned)
                 address = propertyText(connection, owner->owner, "_DBUS_SESSION_BUS_ADDRESS");
             std::free(owner);
         }
-        std::free(atom);
         closeProbe();
         probeConnection = connection;
         return owned;
