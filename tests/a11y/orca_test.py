@@ -158,11 +158,19 @@ class OrcaSession(a11y_test.Session):
             file.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
         config = os.path.join(self.directory, "speechd")
         os.mkdir(config)
+        # The synthesiser hands its sound to the server through a pipe that
+        # the server reads a byte at a time: at the usual rate that cost the
+        # server 20 s of processor time a run, most of the suite's. Every
+        # rate is the fastest espeak-ng has (6 s), and what Orca says, which
+        # is what the suite checks, is the same at any rate.
+        synthesiser = os.path.join(config, "espeak-ng.conf")
+        with open(synthesiser, "w", encoding="utf-8") as file:
+            file.write("EspeakMinRate 900\nEspeakNormalRate 900\nEspeakMaxRate 900\n")
         with open(os.path.join(config, "speechd.conf"), "w", encoding="utf-8") as file:
             # One synthesiser, found by name, not whichever the modules'
             # folder lists first.
             file.write(f'AudioOutputMethod "alsa"\nLogDir "{self.directory}"\n'
-                       'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\n')
+                       f'AddModule "espeak-ng" "sd_espeak-ng" "{synthesiser}"\nDefaultModule espeak-ng\n')
         address = os.path.join(self.directory, "speechd.sock")
         # In the foreground and never ending on its own, so that it lives
         # exactly as long as the test's process group for it.

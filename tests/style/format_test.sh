@@ -16,13 +16,20 @@ else
     mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
 fi
 [ ${#files[@]} -gt 0 ] || { echo "FAIL: no C++ files found under $PWD"; exit 1; }
-differing=()
+# One clang-format for all the files: it names each file that differs in a
+# line of its own ("FILE:LINE:COL: error: code should be clang-formatted").
+existing=()
 for file in "${files[@]}"; do
-    [ -f "$file" ] || continue
-    if ! clang-format --style=file --dry-run -Werror "$file" >/dev/null 2>&1; then
-        differing+=("$file")
-    fi
+    [ -f "$file" ] && existing+=("$file")
 done
+status=0
+report=$(clang-format --style=file --dry-run -Werror "${existing[@]}" 2>&1 >/dev/null) || status=$?
+mapfile -t differing < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
+if [ "$status" -ne 0 ] && [ ${#differing[@]} -eq 0 ]; then
+    echo "FAIL: clang-format could not check the files (status $status):"
+    printf '%s\n' "$report" | awk '!seen[$0]++' | head -20
+    exit 1
+fi
 if [ ${#differing[@]} -gt 0 ]; then
     echo "FAIL: these files differ from .clang-format:"
     printf '  %s\n' "${differing[@]}"
