@@ -7,6 +7,7 @@
 #include "runtime/Pictures.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -104,8 +105,15 @@ Surface::Surface(const windows::WindowDescription& description, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Surface::paintEvent(QPaintEvent*)
+void Surface::paintEvent(QPaintEvent* event)
 {
+    // A pressed button or an edited box repaints only the part of the surface
+    // beneath it, so a label or shape is laid out and painted only where it
+    // meets that part. Each paints inside its own box; the pixel around it
+    // is for the device pixels an edge shares at fractional scales.
+    const QRegion& exposed = event->region();
+    const auto meets
+        = [&exposed](const windows::Control& c) { return exposed.intersects(boxOf(c).adjusted(-1, -1, 1, 1)); };
     QPainter p(this);
     const QPalette& pal = palette();
     p.fillRect(rect(), toQColor(m_description.backColour, pal));
@@ -115,10 +123,12 @@ void Surface::paintEvent(QPaintEvent*)
     for (auto c = controls.rbegin(); c != controls.rend(); ++c) {
         switch (c->kind) {
         case windows::Kind::Label:
-            paintLabel(p, *c, pal);
+            if (meets(*c))
+                paintLabel(p, *c, pal);
             break;
         case windows::Kind::Shape:
-            paintShape(p, *c, pal);
+            if (meets(*c))
+                paintShape(p, *c, pal);
             break;
         case windows::Kind::Line:
             p.setPen(toQColor(windows::foreColourOf(*c), pal));

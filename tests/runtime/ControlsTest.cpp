@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 
 #include <cctype>
+#include <cmath>
 
 namespace zvtest {
 namespace {
@@ -192,6 +193,54 @@ namespace {
         // Buttons and text boxes lie above everything painted on the surface.
         EXPECT_EQ(surface->childAt(probe::textBox.topLeft() + QPoint(2, 12)), widget("txtBox"));
         EXPECT_EQ(surface->childAt(probe::labelUnder.topLeft() + QPoint(2, 12)), nullptr);
+    }
+
+    // A button press or an edit repaints only part of the surface: that part
+    // must come out as a paint of the whole surface has it, at scale 1 and at
+    // a fractional scale, wherever it meets a painted control's edge.
+    TEST_F(QtRuntimeControls, RepaintsAnyPartAsAPaintOfTheWholeSurface)
+    {
+        QWidget& surface = *window->surface();
+        const QRect parts[] = {
+            probe::labelBack.adjusted(10, 5, -10, -5), // inside a label
+            { probe::labelBack.right(), probe::labelBack.top() + 4, 6, 6 }, // across a label's right edge
+            { probe::labelPlain.left() - 3, probe::labelPlain.top() - 3, 5, 5 }, // over a label's corner
+            { probe::labelBack.left() + 5, probe::labelBack.bottom() + 1, 20, 3 }, // just below a label
+            { probe::shape.left() - 2, probe::shape.top() + 10, 4, 4 }, // across a shape's side
+            { probe::shape.right() - 1, probe::shape.bottom() - 1, 3, 3 }, // over a shape's corner
+            probe::labelUnder.adjusted(-1, 3, 0, -3), // a label partly under the text box
+            probe::first, // beneath a button
+            probe::textBox, // beneath the text box
+        };
+        const QColor unpainted(1, 2, 3);
+        for (const qreal ratio : { 1.0, 1.5 }) {
+            const auto image = [&] {
+                QImage made(
+                    QSize(probe::client.width() * ratio, probe::client.height() * ratio), QImage::Format_ARGB32);
+                made.setDevicePixelRatio(ratio);
+                made.fill(unpainted);
+                return made;
+            };
+            QImage whole = image();
+            surface.render(&whole);
+            for (const QRect& part : parts) {
+                QImage partial = image();
+                surface.render(&partial, part.topLeft(), QRegion(part));
+                // The device pixels wholly inside the part.
+                const QRect inside(QPoint(std::ceil(part.left() * ratio), std::ceil(part.top() * ratio)),
+                    QPoint(std::floor((part.right() + 1) * ratio) - 1, std::floor((part.bottom() + 1) * ratio) - 1));
+                int differing = 0;
+                QPoint first;
+                for (int y = inside.top(); y <= inside.bottom(); ++y)
+                    for (int x = inside.left(); x <= inside.right(); ++x)
+                        if (partial.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
+                            first = { x, y };
+                EXPECT_EQ(differing, 0) << "part " << part.x() << "," << part.y() << " " << part.width() << "x"
+                                        << part.height() << " at scale " << ratio << ": first at device pixel "
+                                        << first.x() << "," << first.y() << ", " << hex(pixel(partial, first))
+                                        << " instead of " << hex(pixel(whole, first));
+            }
+        }
     }
 
     struct FaceCase {
