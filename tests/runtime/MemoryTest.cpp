@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -48,22 +45,6 @@ TEST(Prefault, MapsEveryPageOfAnUnalignedBlockAndKeepsItsBytes)
         ASSERT_EQ(bytes[7 * page + 3 + i], 0xA5) << "byte " << i;
     EXPECT_EQ(bytes[page], 0);
     munmap(mapping, pages * page);
-}
-
-// The span of the program's heap, from /proc/self/maps.
-std::pair<std::uintptr_t, std::uintptr_t> heapSpan()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::uintptr_t low = 0, high = 0;
-    for (std::string line; std::getline(maps, line);) {
-        if (line.find("[heap]") == std::string::npos)
-            continue;
-        const std::uintptr_t from = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
-        const std::uintptr_t to = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
-        low = low == 0 ? from : std::min(low, from);
-        high = std::max(high, to);
-    }
-    return { low, high };
 }
 
 TEST(GrowHeapAhead, LaterAllocationsComeFromTheNewPartWithoutTheHeapGrowingAgain)

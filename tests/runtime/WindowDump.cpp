@@ -17,7 +17,7 @@ namespace zvtest {
 
 namespace {
 
-    std::string quoted(std::string_view utf8)
+    std::string inQuotes(std::string_view utf8)
     {
         // Characters that show nothing are written as escapes, so that an
         // invisible title or caption is visible in the dump.
@@ -34,7 +34,7 @@ namespace {
         out += QLatin1Char('"');
         return out.toStdString();
     }
-    std::string quoted(const QString& s) { return quoted(s.toStdString()); }
+    std::string inQuotes(const QString& s) { return inQuotes(s.toStdString()); }
 
     std::string colour(const QColor& c) { return c.name(QColor::HexRgb).toUpper().toStdString(); }
 
@@ -118,7 +118,7 @@ namespace {
         for (const QAction* action : actions) {
             const QMenu* drop = action->menu();
             std::string line(static_cast<std::size_t>(2 * depth), ' ');
-            line += name(action) + " " + quoted(action->text());
+            line += name(action) + " " + inQuotes(action->text());
             const QKeySequence key = QKeySequence::mnemonic(action->text());
             line += key.isEmpty() ? " no access key" : " " + key.toString(QKeySequence::PortableText).toStdString();
             line += drop ? " drop-down" : " chosen directly";
@@ -138,7 +138,7 @@ std::vector<std::string> dumpWindow(const runtime::FormWindow& window)
     std::vector<std::string> out;
 
     out.push_back("window " + name(&window) + " " + classOf(&window));
-    out.push_back("  title " + quoted(window.windowTitle()));
+    out.push_back("  title " + inQuotes(window.windowTitle()));
     const Qt::WindowFlags flags = window.windowFlags();
     std::string frame = "  frame";
     frame += window.minimumSize() == window.maximumSize() ? " fixed" : " sizable";
@@ -172,7 +172,7 @@ std::vector<std::string> dumpWindow(const runtime::FormWindow& window)
                 out.push_back(line + " command button WITHOUT A BUTTON WIDGET");
                 continue;
             }
-            line += " " + classOf(w) + " " + box(w->geometry()) + " " + quoted(button->text());
+            line += " " + classOf(w) + " " + box(w->geometry()) + " " + inQuotes(button->text());
             line += c.style == windows::ButtonStyle::Graphical
                 ? " graphical " + colourOf(windows::backColourOf(c), palette)
                 : " standard";
@@ -189,14 +189,14 @@ std::vector<std::string> dumpWindow(const runtime::FormWindow& window)
                 out.push_back(line + " text box WITHOUT AN EDIT WIDGET");
                 continue;
             }
-            line += " " + classOf(w) + " " + box(w->geometry()) + " " + quoted(edit->text());
+            line += " " + classOf(w) + " " + box(w->geometry()) + " " + inQuotes(edit->text());
             line += " back " + colour(edit->palette().color(QPalette::Base)) + " text "
                 + colour(edit->palette().color(QPalette::Text));
             line += " " + font(w->font()) + tab + " cursor " + cursorOf(*w);
             break;
         }
         case windows::Kind::Label:
-            line += " label " + box(runtime::boxOf(c)) + " " + quoted(c.caption) + " back "
+            line += " label " + box(runtime::boxOf(c)) + " " + inQuotes(c.caption) + " back "
                 + colourOf(windows::backColourOf(c), palette) + " fore " + colourOf(windows::foreColourOf(c), palette)
                 + " " + font(runtime::toQFont(c.font)) + tab;
             break;
