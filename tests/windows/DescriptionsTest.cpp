@@ -1,9 +1,11 @@
+#include "app/Project.h"
 #include "catalogue/Catalogue.h"
 #include "windows/Grid.h"
 #include "windows/WindowClass.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -391,6 +393,10 @@ TEST(Windows, WindowProperties)
             EXPECT_EQ(c.height % 15, 0) << c.name;
         }
     }
+    // A window added to the program needs its row here.
+    for (const WindowClass* window : app::windowTable())
+        EXPECT_TRUE(std::ranges::any_of(rows, [window](const Row& r) { return &r.window == window; }))
+            << window->description.name << " has no row in this table";
     EXPECT_EQ(Form1.description.cursor.file, Form2.description.cursor.file);
     // The option the main windows and the Thai About window switch off, and the
     // Thai About window's own second one.
