@@ -161,7 +161,7 @@ class OrcaSession(a11y_test.Session):
         # The synthesiser hands its sound to the server through a pipe that
         # the server reads a byte at a time: at the usual rate that cost the
         # server 20 s of processor time a run, most of the suite's. Every
-        # rate is the fastest espeak-ng has (6 s), and what Orca says, which
+        # rate is the fastest espeak-ng has (8 s), and what Orca says, which
         # is what the suite checks, is the same at any rate.
         synthesiser = os.path.join(config, "espeak-ng.conf")
         with open(synthesiser, "w", encoding="utf-8") as file:
