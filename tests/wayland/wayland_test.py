@@ -107,10 +107,15 @@ class WaylandSession(a11y_test.Session):
             ready.close()
         env["WAYLAND_DISPLAY"] = SOCKET
         # A sanitizer build must not fail on a leak inside a system library,
-        # nor count the list of suppressions it used as output.
+        # nor count the list of suppressions it used as output. Mesa's EGL
+        # driver, which Qt's Wayland platform starts as it decorates the first
+        # window, is built without frame pointers and unloaded before the leak
+        # check: only the full unwinder, at each allocation, reaches the frames
+        # that name the library the leak comes from.
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions,
                                                      "print_suppressions=0"]))
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "fast_unwind_on_malloc=0"]))
 
 
 def run(program):
