@@ -6,7 +6,6 @@
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
-#include "runtime/StartUp.h"
 #include "windows/ElementButton.h"
 
 #include <QCloseEvent>
@@ -230,7 +229,6 @@ void FormWindow::showLoaded()
     // and then by its frame's as soon as that is known.
     placeCentred();
     show();
-    prepareBackingStore();
     if (frameGeometry().size() != size())
         placeCentred();
     else
@@ -241,18 +239,6 @@ void FormWindow::showLoaded()
     // window managers map without the keyboard; the user chose it, so it asks
     // for the keyboard itself.
     activateWindow();
-}
-
-void FormWindow::prepareBackingStore()
-{
-    // The labels' captions are fitted while the window's pixels are made
-    // ready; fitting also makes the font engines and glyphs the first paint
-    // draws them with.
-    runtime::prepareBackingStore(*this, [this] {
-        for (const windows::Control& c : description().controls)
-            if (c.kind == windows::Kind::Label)
-                (void)captionLayoutOf(c);
-    });
 }
 
 bool FormWindow::moveFocusOnKey(const FormButton& on, const QKeyEvent& event)

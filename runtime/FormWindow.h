@@ -58,7 +58,6 @@ private:
     void buildMenu();
     void checkBindings() const;
     void placeCentred();
-    void prepareBackingStore();
 
     QtRuntime& m_runtime;
     std::size_t m_kind;

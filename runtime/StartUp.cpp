@@ -1,17 +1,12 @@
-// The start-up worker, the session-bus check and the backing store made
-// ready as a window is mapped.
+// The start-up worker and the session-bus check.
 #include "runtime/StartUp.h"
 
 #include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
-#include "runtime/Memory.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QDBusConnection>
 #include <QFontDatabase>
-#include <QImage>
-#include <QWidget>
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -23,17 +18,12 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
 namespace runtime {
 
 namespace {
-    // About what the main thread and the worker allocate until the first
-    // window is drawn.
-    constexpr std::size_t heapAhead = 4u << 20;
-
     std::string machineId()
     {
         for (const char* path : { "/var/lib/dbus/machine-id", "/etc/machine-id" }) {
@@ -150,12 +140,7 @@ StartUp::StartUp()
     // lock another thread held at the fork.
     else if (!displayAddress.empty())
         setenv("DBUS_SESSION_BUS_ADDRESS", displayAddress.c_str(), 1);
-    // The main heap grows ahead of the main thread, and the worker touches
-    // the new pages first, so starting the toolkit and building and painting the
-    // first window do not stop at each one.
-    const MemoryRange heap = growHeapAhead(heapAhead);
-    m_worker = std::thread([application = m_application.get_future(), bus, heap]() mutable {
-        prefault(reinterpret_cast<const void*>(heap.begin), heap.size());
+    m_worker = std::thread([application = m_application.get_future(), bus]() mutable {
         // The same configuration Qt would load itself a moment later.
         FcInit();
         application.wait();
@@ -199,31 +184,6 @@ void StartUp::join()
     }
     if (m_worker.joinable())
         m_worker.join();
-}
-
-void prepareBackingStore(QWidget& window, const std::function<void()>& meanwhile)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    QBackingStore* store = window.backingStore();
-    if (!x11 || !store || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        meanwhile();
-        return;
-    }
-    // The map request goes out first, so that the server works on it
-    // meanwhile.
-    xcb_flush(x11->connection());
-    store->resize(window.size());
-    std::jthread faulting;
-    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice())) {
-        const uchar* bits = image->constBits();
-        const auto bytes = static_cast<std::size_t>(image->sizeInBytes());
-        try {
-            faulting = std::jthread([bits, bytes] { prefault(bits, bytes); });
-        } catch (const std::system_error&) {
-            prefault(bits, bytes);
-        }
-    }
-    meanwhile();
 }
 
 } // namespace runtime
