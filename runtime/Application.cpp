@@ -278,12 +278,15 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
         return 2;
     }
     int status = 0;
-    {
+    try {
         const Application application(programName);
         QtRuntime runtime(table);
         const SignalWatch watch(runtime);
         runtime.start();
         status = runtime.exec();
+    } catch (const NoThreads& refused) {
+        sayOnStandardError(refused.what());
+        status = 1;
     }
     standardError().flushRepeats();
     return status;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -140,23 +141,31 @@ StartUp::StartUp()
     // lock another thread held at the fork.
     else if (!displayAddress.empty())
         setenv("DBUS_SESSION_BUS_ADDRESS", displayAddress.c_str(), 1);
-    m_worker = std::thread([application = m_application.get_future(), bus]() mutable {
-        // The same configuration Qt would load itself a moment later.
-        FcInit();
-        application.wait();
-        if (!QCoreApplication::instance())
-            return;
-        // Qt's list of faces is shared by all threads; the main thread takes
-        // it as it is when it first needs a font.
-        (void)QFontDatabase::families();
-        // Without these faces Thai shows as boxes and captions are cut; the
-        // windows still open.
-        for (const MissingFont& font : missingFonts())
-            sayOnStandardError(
-                std::string("font \"") + font.family + "\" is not installed (Debian package " + font.package + ")");
-        if (bus)
-            (void)QDBusConnection::sessionBus().isConnected();
-    });
+    try {
+        m_worker = std::thread(&StartUp::prepare, m_application.get_future(), bus);
+    } catch (const std::system_error& error) {
+        closeProbe();
+        throw NoThreads("cannot start a thread: " + error.code().message());
+    }
+}
+
+void StartUp::prepare(std::future<void> applicationExists, bool bus)
+{
+    // The same configuration Qt would load itself a moment later.
+    FcInit();
+    applicationExists.wait();
+    if (!QCoreApplication::instance())
+        return;
+    // Qt's list of faces is shared by all threads; the main thread takes it
+    // as it is when it first needs a font.
+    (void)QFontDatabase::families();
+    // Without these faces Thai shows as boxes and captions are cut; the
+    // windows still open.
+    for (const MissingFont& font : missingFonts())
+        sayOnStandardError(
+            std::string("font \"") + font.family + "\" is not installed (Debian package " + font.package + ")");
+    if (bus)
+        (void)QDBusConnection::sessionBus().isConnected();
 }
 
 StartUp::~StartUp()

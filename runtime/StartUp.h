@@ -19,15 +19,22 @@
 // from the display, where libdbus would fork to ask.
 
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 namespace runtime {
 
+struct NoThreads : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class StartUp {
 public:
     // Before the QApplication: settles the session bus, and starts reading
-    // fontconfig's configuration.
+    // fontconfig's configuration. Throws NoThreads when no thread can be
+    // started, as under a limit on the user's processes: the toolkit reads
+    // the display's events on a thread of its own, and would hang without.
     StartUp();
     ~StartUp();
     StartUp(const StartUp&) = delete;
@@ -54,6 +61,8 @@ public:
     [[nodiscard]] Helping withApplication();
 
 private:
+    // The worker's work.
+    static void prepare(std::future<void> applicationExists, bool bus);
     void join();
 
     std::promise<void> m_application;

@@ -16,7 +16,8 @@ Usage: program_test.py PROGRAM VERSION_TEXT GROUP, where GROUP is one of
   busy       signals while the main thread is held up inside the toolkit,
              a second signal while the first is being handled, and
              standard error a pipe that nobody reads;
-  bus        a session bus that only the X display announces.
+  bus        a session bus that only the X display announces;
+  limits     a limit on the user's processes that leaves no thread to be had.
 
 Rows that need a display get an X server and a session bus of their own
 (Xvfb with -displayfd, so tests running side by side never share one). A row with a
@@ -89,6 +90,10 @@ class Row:
     # the X display announces the bus, as dbus-launch does for a desktop
     # started without one, and the row checks that the program uses it.
     bus: str = "own"
+    # A limit on the user's processes and threads (RLIMIT_NPROC). The kernel
+    # holds root to none, so a test run as root runs such a row's program as
+    # nobody.
+    processes: int = None
 
 
 def scale_refusal(variable, value, what, largest):
@@ -320,6 +325,11 @@ def rows(version_text):
             before_signals=switches_language, signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
         Row("bus", "a bus announced on the display", bus="display",
             signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
+        # The toolkit reads the display's events on a thread of its own and
+        # would wait for them forever. A sanitizer build's leak check needs a
+        # thread too, so it is off for this row.
+        Row("limits", "no thread to be had", processes=1, env={"LSAN_OPTIONS": "detect_leaks=0"}, status=1,
+            stderr=["zumo-vellacor: cannot start a thread: Resource temporarily unavailable"]),
     ]
 
 
@@ -453,6 +463,15 @@ def run_row(program, row):
             if cores_in_working_folder:
                 soft, hard = resource.getrlimit(resource.RLIMIT_CORE)
                 resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+            if row.processes is not None:
+                resource.setrlimit(resource.RLIMIT_NPROC, (row.processes, row.processes))
+
+        as_user = {}
+        if row.processes is not None and os.geteuid() == 0:
+            # nobody runs a copy that it can reach wherever the build is.
+            os.chmod(folder, 0o755)
+            program = shutil.copy(program, os.path.join(folder, "program"))
+            as_user = {"user": 65534, "group": 65534, "extra_groups": []}
 
         out_path, err_path = os.path.join(folder, "stdout"), os.path.join(folder, "stderr")
         unread = None
@@ -463,7 +482,7 @@ def run_row(program, row):
                 unread, err = os.pipe()
                 fcntl.fcntl(err, fcntl.F_SETPIPE_SZ, 4096)
             app = subprocess.Popen([program] + row.args, env=env, cwd=work, stdout=out, stderr=err,
-                                   start_new_session=True, preexec_fn=child_setup)
+                                   start_new_session=True, preexec_fn=child_setup, **as_user)
             if row.stderr_unread:
                 os.close(err)
         problems = []
@@ -534,7 +553,7 @@ def run_row(program, row):
 
 
 def main():
-    groups = ("display", "arguments", "signals", "fonts", "settings", "busy", "bus")
+    groups = ("display", "arguments", "signals", "fonts", "settings", "busy", "bus", "limits")
     if len(sys.argv) != 4 or sys.argv[3] not in groups:
         sys.exit("usage: program_test.py PROGRAM VERSION_TEXT %s" % "|".join(groups))
     program, version_text, group = sys.argv[1:]
