@@ -17,8 +17,8 @@
 #include <fstream>
 #include <pwd.h>
 #include <string>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
