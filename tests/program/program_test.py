@@ -326,9 +326,11 @@ def rows(version_text):
         Row("bus", "a bus announced on the display", bus="display",
             signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
         # The toolkit reads the display's events on a thread of its own and
-        # would wait for them forever. A sanitizer build's leak check needs a
-        # thread too, so it is off for this row.
-        Row("limits", "no thread to be had", processes=1, env={"LSAN_OPTIONS": "detect_leaks=0"}, status=1,
+        # would wait for them forever, so the program ends before it opens
+        # the display: no server is needed to tell. A sanitizer build's leak
+        # check needs a thread too, so it is off for this row.
+        Row("limits", "no thread to be had", display="absent", processes=1, env={"LSAN_OPTIONS": "detect_leaks=0"},
+            status=1,
             stderr=["zumo-vellacor: cannot start a thread: Resource temporarily unavailable"]),
     ]
 
