@@ -21,6 +21,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace runtime {
 
@@ -142,17 +143,20 @@ StartUp::StartUp()
     else if (!displayAddress.empty())
         setenv("DBUS_SESSION_BUS_ADDRESS", displayAddress.c_str(), 1);
     try {
-        m_worker = std::thread(&StartUp::prepare, m_application.get_future(), bus);
+        std::promise<void> configured;
+        m_configured = configured.get_future();
+        m_worker = std::thread(&StartUp::prepare, std::move(configured), m_application.get_future(), bus);
     } catch (const std::system_error& error) {
         closeProbe();
         throw NoThreads("cannot start a thread: " + error.code().message());
     }
 }
 
-void StartUp::prepare(std::future<void> applicationExists, bool bus)
+void StartUp::prepare(std::promise<void> configured, std::future<void> applicationExists, bool bus)
 {
     // The same configuration Qt would load itself a moment later.
     FcInit();
+    configured.set_value();
     applicationExists.wait();
     if (!QCoreApplication::instance())
         return;
@@ -182,6 +186,13 @@ StartUp::Helping StartUp::withApplication()
     closeProbe();
     m_released = true;
     m_application.set_value();
+    // fontconfig loads its configuration in every thread that asks before
+    // one has finished loading it. Were the toolkit to ask first here, both
+    // threads would read every font folder, and where the caches are cold
+    // both would write them and race to make the cache folder, one saying
+    // "No writable cache directories". The worker is nearly always done by
+    // now: the toolkit has connected to the display meanwhile.
+    m_configured.wait();
     return Helping(*this);
 }
 

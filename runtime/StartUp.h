@@ -57,15 +57,18 @@ public:
     };
 
     // Once the QApplication exists: the worker goes on to Qt's font list,
-    // and the session bus.
+    // and the session bus. Returns once fontconfig's configuration is
+    // loaded, so that the toolkit never loads it a second time.
     [[nodiscard]] Helping withApplication();
 
 private:
     // The worker's work.
-    static void prepare(std::future<void> applicationExists, bool bus);
+    static void prepare(std::promise<void> configured, std::future<void> applicationExists, bool bus);
     void join();
 
     std::promise<void> m_application;
+    // Ready once fontconfig's configuration is loaded.
+    std::future<void> m_configured;
     bool m_released = false;
     std::thread m_worker;
 };

@@ -96,6 +96,23 @@ class Row:
     processes: int = None
 
 
+def configuration_loaded_once(out):
+    """fontconfig, asked to report its configuration files, says so each time
+    a thread loads the configuration. The program's start-up reads it on a
+    thread of its own; the toolkit must take that one, never load it again:
+    with the caches cold, as in a font row, both threads would read every
+    font folder and race to write the caches."""
+    loads = [line for line in out.splitlines() if line.strip().startswith("Loading config file from ")
+             and line.endswith("/fonts.conf done")]
+    return [] if len(loads) == 1 else ["fontconfig's configuration was loaded %d times, expected once" % len(loads)]
+
+
+# A font row starts with a private configuration and caches of its own, so
+# fontconfig finds them cold; it ends once a window shows.
+FONT_ROW = dict(signals=[signal.SIGTERM], status=128 + signal.SIGTERM, env={"FC_DEBUG": "1024"},
+                stdout=configuration_loaded_once)
+
+
 def scale_refusal(variable, value, what, largest):
     return 'zumo-vellacor: %s is "%s": %s is a number above 0 and at most %s' % (variable, value, what, largest)
 
@@ -274,17 +291,14 @@ def rows(version_text):
         # ended the program, the status would be SIGHUP's.
         Row("signals", "SIGHUP under nohup", ignored=[signal.SIGHUP], signals=[signal.SIGHUP, signal.SIGTERM],
             status=128 + signal.SIGTERM),
-        Row("fonts", "no Thai faces", fonts=DEJAVU_DIRS + URW_DIRS, signals=[signal.SIGTERM],
-            status=128 + signal.SIGTERM,
+        Row("fonts", "no Thai faces", fonts=DEJAVU_DIRS + URW_DIRS, **FONT_ROW,
             stderr=[missing_font("Loma", "fonts-tlwg-loma"), missing_font("Kinnari", "fonts-tlwg-kinnari")]),
-        Row("fonts", "no URW faces", fonts=DEJAVU_DIRS + THAI_DIRS, signals=[signal.SIGTERM],
-            status=128 + signal.SIGTERM,
+        Row("fonts", "no URW faces", fonts=DEJAVU_DIRS + THAI_DIRS, **FONT_ROW,
             stderr=[missing_font("Z003", "fonts-urw-base35"), missing_font("URW Gothic", "fonts-urw-base35")]),
-        Row("fonts", "DejaVu alone", fonts=DEJAVU_DIRS, signals=[signal.SIGTERM], status=128 + signal.SIGTERM,
+        Row("fonts", "DejaVu alone", fonts=DEJAVU_DIRS, **FONT_ROW,
             stderr=[missing_font("Loma", "fonts-tlwg-loma"), missing_font("Z003", "fonts-urw-base35"),
                     missing_font("Kinnari", "fonts-tlwg-kinnari"), missing_font("URW Gothic", "fonts-urw-base35")]),
-        Row("fonts", "every face", fonts=DEJAVU_DIRS + THAI_DIRS + URW_DIRS, signals=[signal.SIGTERM],
-            status=128 + signal.SIGTERM),
+        Row("fonts", "every face", fonts=DEJAVU_DIRS + THAI_DIRS + URW_DIRS, **FONT_ROW),
     ] + [
         # Refused before any window, which would otherwise never open, open
         # as large as the screen allows, or grow the program without bound.
