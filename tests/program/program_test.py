@@ -10,7 +10,8 @@ Usage: program_test.py PROGRAM VERSION_TEXT GROUP, where GROUP is one of
   arguments  --help, --version and arguments the program refuses;
   signals    SIGTERM, SIGINT and SIGHUP sent to the running program;
   fonts      the program started with a private font configuration that
-             lacks some of the faces the windows are drawn with;
+             lacks some of the faces the windows are drawn with, and caches
+             that are cold, which fontconfig must load once only;
   settings   scaling settings in the environment the windows cannot be
              drawn with, and sane ones;
   busy       signals while the main thread is held up inside the toolkit,
