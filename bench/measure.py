@@ -56,6 +56,12 @@ FLOOR_POINTS_2X = [(x * SCALE_2X, y * SCALE_2X) for x, y in FLOOR_POINTS]
 # bar's colour at both ends, and Form1's background beside the strip and in
 # the far corner.
 EMPTY_CHECKS_2X = [(10, 10, "EFEFEF"), (1573, 10, "EFEFEF"), (10, 60, "00C0C0"), (1573, 1185, "00C0C0")]
+# The same places at scale 1, where the strip is half as tall.
+EMPTY_CHECKS_1X = [(10, 10, "EFEFEF"), (781, 10, "EFEFEF"), (10, 30, "00C0C0"), (781, 587, "00C0C0")]
+# On the 2x condition's server, ours and the empty window also start at scale
+# 1, so that the report can tell what scale 2 costs from what the window costs.
+SCALE_1_OURS = "ours at scale 1"
+SCALE_1_EMPTY = "empty window at scale 1, bus disabled"
 
 # GPeriodic's main window: its menu bar, the H, Li, He, Og, La and Yb cells,
 # a cell in the middle of the table, the gap above the lanthanides and a pixel
@@ -373,6 +379,13 @@ class Bench:
             subjects.append(("floor, bus disabled", "zv-floor", size, floor_checks, [self.floor], no_bus))
             subjects.append(("empty window, bus disabled", "zv-empty", size, EMPTY_CHECKS_2X,
                              [self.empty, OURS_SIZE], no_bus))
+            # Ours and the empty window once more at scale 1 on the same
+            # server: what scale 2 costs each of them, apart from what the
+            # window costs at any scale.
+            one = {"QT_SCALE_FACTOR": "1"}
+            subjects.append((SCALE_1_OURS, "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours], one))
+            subjects.append((SCALE_1_EMPTY, "zv-empty", OURS_SIZE, EMPTY_CHECKS_1X, [self.empty, OURS_SIZE],
+                             {**no_bus, **one}))
         else:
             if self.has_gperiodic:
                 # GPeriodic's window is as large as its font makes it: its
@@ -758,6 +771,15 @@ def ab_table(b):
              f"resolves {RESOLUTION * 100:.0f} % |", "|---|---|---|---|---|---|---|---|---|"] + rows)
 
 
+def scale_cost(results, empty):
+    """Ours and the empty window at 2x over themselves at 1x, each a ratio of
+    medians with its interval, or None where the 1x rows were not run."""
+    pairs = [(SCALE_1_OURS, "ours"), (SCALE_1_EMPTY, empty)]
+    if not all(results.get(a, {}).get("by_round") and results.get(b, {}).get("by_round") for a, b in pairs):
+        return None
+    return tuple(paired_ratio(results[a]["by_round"], results[b]["by_round"]) for a, b in pairs)
+
+
 def write_report(b, path, started):
     m = b.machine()
     lines = []
@@ -803,6 +825,13 @@ def write_report(b, path, started):
             add(f"| (a) exec to Form1 fully drawn, {CONDITION_TEXT[condition]}, median of {ours_a['n']} | "
                 f"{fmt(ours_a['median'])} ms | {anchor_text} {fmt(an_a['median'])} ms{floor_text} | {ratio:.2f}x | "
                 f"≤ {goal:.2f}x {anchor_text} | {verdict(ratio <= goal)} |")
+        cost = scale_cost(results, anchor)
+        if cost:
+            ours_cost, empty_cost = cost
+            add(f"| (a) what scale {SCALE_2X} costs: drawn at {SCALE_2X}x over drawn at 1x, same server, "
+                f"{ours_cost['n']} rounds | {ours_cost['ratio']:.2f}x ({ours_cost['low']:.2f}–{ours_cost['high']:.2f}) | "
+                f"the empty Qt window {empty_cost['ratio']:.2f}x ({empty_cost['low']:.2f}–{empty_cost['high']:.2f}) | "
+                f"{ours_cost['ratio'] / empty_cost['ratio']:.2f}x | no goal set | |")
     cg = getattr(b, "callgrind_results", {})
     if "ours" in cg and "floor" in cg:
         ratio = cg["ours"]["total"] / cg["floor"]["total"]
@@ -888,7 +917,9 @@ def write_report(b, path, started):
     add(f"  session bus; windows are {OURS_SIZE_2X}. GPeriodic does not scale, so the anchor is `bench/zv-empty`, an")
     add("  empty Qt window of Form1's size started as the floor is (Fusion style, centred), painted in two colours;")
     add("  the floor runs too. Both run with `DBUS_SESSION_BUS_ADDRESS=disabled:`, as ours sets for itself when")
-    add("  it finds no bus: the cost of libdbus starting one is priced in the bare condition.")
+    add("  it finds no bus: the cost of libdbus starting one is priced in the bare condition. Ours and the empty")
+    add("  window also run at `QT_SCALE_FACTOR=1` on the same server, in the same rounds: each one's time at 2x")
+    add("  over its time at 1x is what scale 2 costs it, apart from what its window costs at any scale.")
     add("")
     add("Our window's check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places),")
     add("H #FFC0FF and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit")
