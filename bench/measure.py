@@ -919,7 +919,8 @@ def write_report(b, path, started):
     add("  the floor runs too. Both run with `DBUS_SESSION_BUS_ADDRESS=disabled:`, as ours sets for itself when")
     add("  it finds no bus: the cost of libdbus starting one is priced in the bare condition. Ours and the empty")
     add("  window also run at `QT_SCALE_FACTOR=1` on the same server, in the same rounds: each one's time at 2x")
-    add("  over its time at 1x is what scale 2 costs it, apart from what its window costs at any scale.")
+    add("  over its time at 1x is what scale 2 costs it, apart from what its window costs at any scale; in the")
+    add("  table the rows at scale 1 are held against the empty window at scale 1.")
     add("")
     add("Our window's check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places),")
     add("H #FFC0FF and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit")
@@ -942,7 +943,9 @@ def write_report(b, path, started):
             d, mp, after = r["drawn"], r["mapped"], r["after_map"]
             if not d:
                 continue
-            ratio = f"{d['median'] / gp['median']:.2f}x" if gp else "n/a"
+            # The rows at scale 1 are held against the empty window at scale 1.
+            ref = results.get(SCALE_1_EMPTY, {}).get("drawn") if name in (SCALE_1_OURS, SCALE_1_EMPTY) else gp
+            ratio = f"{d['median'] / ref['median']:.2f}x" if ref else "n/a"
             add(f"| {name} | {d['n']} | {fmt(mp['median'])} ms | {fmt(mp['q1'])}–{fmt(mp['q3'])} | "
                 f"{fmt(d['median'])} ms | {fmt(d['min'])} | {fmt(d['max'])} | {fmt(d['q1'])}–{fmt(d['q3'])} | "
                 f"{fmt(after['median'])} ms | {ratio} | {r['left']} of {r['runs']} |")
