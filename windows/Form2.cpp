@@ -20,7 +20,7 @@ namespace {
     // clang-format off
     // Everything but the grid and the legend. The Thai captions: ชื่อ (name),
     // เลข (number), นำหนัก (weight), จุดหลอมเหลว (melting point) and
-    // จุดเยือกแข็ง (freezing point).
+    // จุดเดือด (boiling point).
     constexpr Control own[] = {
         {.name = "Command115", .kind = Kind::CommandButton, .caption = "English", .left = 120, .top = 1080, .width = 1095, .height = 375, .backColour = infoBackground, .tabIndex = 128, .style = ButtonStyle::Graphical},
         {.name = "Command114", .kind = Kind::CommandButton, .caption = "Thai", .left = 120, .top = 600, .width = 1095, .height = 375, .backColour = infoBackground, .tabIndex = 127, .style = ButtonStyle::Graphical},
@@ -28,14 +28,14 @@ namespace {
         {.name = "txt2", .kind = Kind::TextBox, .left = 5520, .top = 1200, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 92, .accessibleName = "\u0E40\u0E25\u0E02"},
         {.name = "txt3", .kind = Kind::TextBox, .left = 7920, .top = 1200, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 91, .accessibleName = "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01"},
         {.name = "txt4", .kind = Kind::TextBox, .left = 3480, .top = 1680, .width = 1455, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 90, .accessibleName = "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27"},
-        {.name = "txt5", .kind = Kind::TextBox, .left = 6960, .top = 1680, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 89, .accessibleName = "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07"},
+        {.name = "txt5", .kind = Kind::TextBox, .left = 6960, .top = 1680, .width = 1335, .height = 375, .backColour = rgb("#C0FFFF"), .font = tahoma, .tabIndex = 89, .accessibleName = "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14"},
         {.name = "Command78", .kind = Kind::CommandButton, .caption = "Exit", .left = 9000, .top = 7800, .width = 1815, .height = 375, .backColour = rgb("#FF0000"), .font = exitFont, .tabIndex = 35, .style = ButtonStyle::Graphical, .inertButtonOption = false},
         {.name = "Label10", .kind = Kind::Label, .caption = "Version", .left = 240, .top = 120, .width = 1095, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#FFFF00"), .font = versionFont, .tabIndex = 129},
         {.name = "Label1", .kind = Kind::Label, .caption = "\u0E0A\u0E37\u0E48\u0E2D", .left = 1680, .top = 1200, .width = 975, .height = 375, .backColour = rgb("#FF00FF"), .font = jasmine, .tabIndex = 126},
         {.name = "Label2", .kind = Kind::Label, .caption = "\u0E40\u0E25\u0E02", .left = 4560, .top = 1200, .width = 975, .height = 375, .backColour = rgb("#FF00FF"), .font = jasmine, .tabIndex = 125},
         {.name = "Label3", .kind = Kind::Label, .caption = "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01", .left = 7080, .top = 1200, .width = 975, .height = 375, .backColour = rgb("#FF00FF"), .font = jasmine, .tabIndex = 124},
         {.name = "Label4", .kind = Kind::Label, .caption = "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27", .left = 1920, .top = 1680, .width = 1575, .height = 375, .backColour = rgb("#FF80FF"), .font = jasmine, .tabIndex = 123},
-        {.name = "Label5", .kind = Kind::Label, .caption = "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07", .left = 5520, .top = 1680, .width = 1455, .height = 375, .backColour = rgb("#FF80FF"), .font = jasmine, .tabIndex = 122},
+        {.name = "Label5", .kind = Kind::Label, .caption = "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14", .left = 5520, .top = 1680, .width = 1455, .height = 375, .backColour = rgb("#FF80FF"), .font = jasmine, .tabIndex = 122},
         {.name = "Label6", .kind = Kind::Label, .caption = "Periodic Teble Of The  Elements ", .left = 2520, .top = 120, .width = 6855, .height = 735, .backColour = rgb("#FFFF00"), .font = titleFont, .tabIndex = 121},
         {.name = "Shape2", .kind = Kind::Shape, .left = 1440, .top = 960, .width = 8295, .height = 1335, .borderColour = rgb("#0000FF"), .fillColour = rgb("#FFFF00"), .shapeStyle = shapeStyle::dashDot},
     };

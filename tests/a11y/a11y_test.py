@@ -51,7 +51,7 @@ class Failure(Exception):
     """A check failed; the message says which and what was seen."""
 
 
-# What clicking iron fills in: name, number, weight, melting and freezing
+# What clicking iron fills in: name, number, weight, melting and boiling
 # point, the same in both languages.
 IRON = ("Iron", "26", "55.847", "1535 C", "2750 C")
 TITLE = "Periodic Teble Of The  Elements "
@@ -59,15 +59,12 @@ GLOBE = "A globe showing North and Central America"
 # The labels both About windows share, top to bottom.
 ABOUT_TEXT = "ZUMO VELLACOR. By. Pell Studio-Marrowind. Version 1.01. E-mail =>kawin.t@example.com"
 
-# Objects both main windows show alike, as (role, accessible name). Both
-# elements with the symbol Ti are listed because the catalogue gives
-# Thallium that symbol as well as Titanium; the accessible name is what
-# tells them apart.
+# Objects both main windows show alike, as (role, accessible name).
 COMMON = [
     ("push button", "Hydrogen (H)"),
     ("push button", "Iron (Fe)"),
     ("push button", "Titanium (Ti)"),
-    ("push button", "Thallium (Ti)"),
+    ("push button", "Thallium (Tl)"),
     ("push button", "Lawrencium (Lr)"),
     ("push button", "Thai"),
     ("push button", "English"),
@@ -104,9 +101,9 @@ class Language:
 LANGUAGES = [
     Language(
         window="Periodic table of the elements",
-        boxes=("Name", "Number", "Weight", "Melts", "Freezes"),
+        boxes=("Name", "Number", "Weight", "Melts", "Boils"),
         swatches=("Metals", "Metalloids", "Nonmetals"),
-        labels=("Name :", "Number :", "Weight", "Melts", "Freezes"),
+        labels=("Name :", "Number :", "Weight", "Melts", "Boils"),
         file_menu="File",
         exit_item="Exit",
         about_item="About",
@@ -115,16 +112,16 @@ LANGUAGES = [
         about_text=ABOUT_TEXT + ". \u0E42\u0E14\u0E22 \u0E01\u0E27\u0E34\u0E19 \u0E17\u0E2D\u0E07\u0E14\u0E35",
         switch="Thai",
         described=(
-            ("Iron (Fe)", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C"),
-            ("Hydrogen (H)", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Freezes -252.87c"),
-            ("Thallium (Ti)", "Metals, Name Thallium, Number 81, Weight 204.37, Melts 303.5 C, Freezes 1457.10 C"),
+            ("Iron (Fe)", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C"),
+            ("Hydrogen (H)", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Boils -252.87c"),
+            ("Thallium (Tl)", "Metals, Name Thallium, Number 81, Weight 204.37, Melts 303.5 C, Boils 1457.10 C"),
         ),
     ),
     Language(
         window="ตารางธาตุ",
-        boxes=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเยือกแข็ง"),
+        boxes=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเดือด"),
         swatches=("โลหะ", "กึ่งโลหะ", "อโลหะ"),
-        labels=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเยือกแข็ง"),
+        labels=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเดือด"),
         file_menu="ไฟล์",
         exit_item="ออก",
         about_item="ผู้จัดทำ",
@@ -134,8 +131,8 @@ LANGUAGES = [
         about_text=ABOUT_TEXT,
         switch="",
         described=(
-            ("Iron (Fe)", "โลหะ, ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเยือกแข็ง 2750 C"),
-            ("Lawrencium (Lr)", "โลหะ, ชื่อ Lawrencium, เลข 103, นำหนัก (260), จุดหลอมเหลว N/A C, จุดเยือกแข็ง N/A C"),
+            ("Iron (Fe)", "โลหะ, ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเดือด 2750 C"),
+            ("Lawrencium (Lr)", "โลหะ, ชื่อ Lawrencium, เลข 103, นำหนัก (260), จุดหลอมเหลว N/A C, จุดเดือด N/A C"),
         ),
     ),
 ]

@@ -16,7 +16,7 @@ on fixed delays beyond the spacing keys need.
 The walk: start; Down x3 and Right x7 from H to Fe, which Orca reads with
 its class and its five values; Space selects it; Down and Home to Rb, then
 Shift+Tab through the five filled text boxes, each read with its label and
-its whole value once; Shift+Tab to Unp and the typed search "w", which must
+its whole value once; Shift+Tab to Db and the typed search "w", which must
 move the focus to W; the About window from the menu, read as a dialog with
 every label, and Esc closing it; the Thai window through the "Thai" button;
 its About window likewise; Exit from its File menu, ending the program with
@@ -69,10 +69,10 @@ THAI_FIRST = "\u0E2D\u0E42\u0E25\u0E2B\u0E30"
 # English one the author in Thai.
 ABOUT_LABELS = ("ZUMO VELLACOR", "By", "Pell Studio-Marrowind", "Version 1.01", "E-mail =>kawin.t@example.com")
 THAI_CREDIT = "\u0E42\u0E14\u0E22 \u0E01\u0E27\u0E34\u0E19 \u0E17\u0E2D\u0E07\u0E14\u0E35"
-IRON_VALUES = "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C"
+IRON_VALUES = "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C"
 # The text boxes from the last to the first, as Shift+Tab from Rb meets
 # them, with what selecting iron put in them.
-BOXES = tuple(zip(("Freezes", "Melts", "Weight", "Number", "Name"), reversed(IRON)))
+BOXES = tuple(zip(("Boils", "Melts", "Weight", "Number", "Name"), reversed(IRON)))
 
 # Runs Orca's own launcher with its debug log opened line by line, so that a
 # line can be waited for as soon as Orca writes it, and without the
@@ -413,7 +413,7 @@ def arrows_to_iron(walk):
     """Down x3, Right x7 from H; Orca reads Fe with its class and values."""
     for key, name in (("Down", "Lithium (Li)"), ("Down", "Sodium (Na)"), ("Down", "Potassium (K)"),
                       ("Right", "Calcium (Ca)"), ("Right", "Scandium (Sc)"), ("Right", "Titanium (Ti)"),
-                      ("Right", "Vandium (V)"), ("Right", "Chromium (Cr)"), ("Right", "Manganese (Mn)")):
+                      ("Right", "Vanadium (V)"), ("Right", "Chromium (Cr)"), ("Right", "Manganese (Mn)")):
         walk.focus(key, name)
     heard = walk.focus("Right", "Iron (Fe)")
     text = spoken(heard)
@@ -444,7 +444,7 @@ def boxes(walk):
         # more than once.
         walk.check(text.count(value) == 1 and text.count(value[:-1]) == 1,
                    f"in the {label} box Orca said {heard}; expected {value!r} read whole, once")
-    walk.focus("shift+Tab", "Unnilpentium (Unp)")
+    walk.focus("shift+Tab", "Dubnium (Db)")
 
 
 def typed_search(walk):
@@ -483,7 +483,7 @@ def to_thai(walk):
     """Home and Up to H, Shift+Tab twice to "Thai", Space: Orca announces the
     Thai window and its first control."""
     # The focus is back where it was before About, on W or, without the
-    # typed search, on Unp: both are a few rows below H.
+    # typed search, on Db: both are a few rows below H.
     heard = walk.key("Home", "Orca to read the first element of the row", lambda said: "push button" in spoken(said))
     for _ in range(7):
         if "Hydrogen (H) push button" in spoken(heard):

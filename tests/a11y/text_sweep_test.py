@@ -213,7 +213,7 @@ def type_into(session, tree, box, typed):
     a11y.wait_until(f"{box.get_name()!r} to hold the typed text", lambda: tree.text(box), accept=lambda t: t == typed)
 
 
-# The key that leads from Unnilpentium's button into the Name box: Form1's
+# The key that leads from Dubnium's button into the Name box: Form1's
 # focus order has the box after the button, Form2's before it.
 INTO_NAME = {a11y.LANGUAGES[0].window: "Tab", a11y.LANGUAGES[1].window: "shift+Tab"}
 
@@ -235,7 +235,7 @@ def focus_told_before_selection(session, tree, window, box, failures):
     for kind in kinds:
         listener.register(kind)
     try:
-        tree.focus(tree.one(window, "push button", "Unnilpentium (Unp)"))
+        tree.focus(tree.one(window, "push button", "Dubnium (Db)"))
         session.keys([INTO_NAME[window.get_name()]])
         name = box.get_name()
         a11y.wait_until(f"the news that {name!r} took the focus and selected its text", lambda: list(told),

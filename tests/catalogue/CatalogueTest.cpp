@@ -96,7 +96,7 @@ TEST(Catalogue, TextsArePrintableAsciiWithoutEdgeOrDoubledBlanks)
                 EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << e.control << ": \"" << t << '"';
         }
         EXPECT_LE(e.symbol.size(), 3u);
-        EXPECT_LE(e.name.size(), 12u);
+        EXPECT_LE(e.name.size(), 13u);
         EXPECT_LE(e.number.size(), 3u);
         EXPECT_EQ(e.number.find_first_not_of("0123456789"), std::string_view::npos) << e.control;
         EXPECT_LE(e.weight.size(), 9u);
@@ -115,21 +115,22 @@ struct Record {
     const char* boiling;
 };
 
-// Records whose texts look like mistakes and are the catalogue's content.
+// Records whose texts keep their own forms: unit marks, case, pressures and
+// the handbook's uncertainty written as decimals.
 const Record edgeRecords[] = {
-    { "Command52", "Ti", "Thallium", "81", "204.37", "303.5 C", "1457.10 C" },
+    { "Command52", "Tl", "Thallium", "81", "204.37", "303.5 C", "1457.10 C" },
     { "Command18", "Ti", "Titanium", "22", "47.90", "1660 C", "3287 C" },
     { "Command1", "H", "Hydrogen", "1", "1.0079", "-259.14C", "-252.87c" },
     { "Command112", "He", "Helium", "2", "4.0026", "-272C @ 26ATM C", "-268.6 C" },
-    { "Command60", "As", "Arsenic", "33", "74.9216", "81 C @ 28ATM", "Sublimes at 613" },
-    { "Command71", "I", "Iodine", "53", "126.9045", "113.5 C", "184 C @ 35 atm" },
+    { "Command60", "As", "Arsenic", "33", "74.9216", "817 C @ 28ATM", "Sublimes at 613" },
+    { "Command71", "I", "Iodine", "53", "126.9045", "113.5 C", "184.35 C" },
     { "Command24", "Ta", "Tantalum", "73", "180.947", "2996 C", "5425.100 C" },
-    { "Command28", "W", "Tungsten", "47", "183.85", "3410.20 C", "5660 C" },
+    { "Command28", "W", "Tungsten", "74", "183.85", "3410.20 C", "5660 C" },
     { "Command43", "Ag", "Silver", "47", "107.868", "961.93 C", "2212 C" },
-    { "Command96", "Np", "Neptunium", "98", "237.0482", "640 C", "3902 C" },
+    { "Command96", "Np", "Neptunium", "93", "237.0482", "640 C", "3902 C" },
     { "Command101", "Cf", "Californium", "98", "(251)", "N/A C", "N/A C" },
-    { "Command2", "Li", "Lithium", "3", "22.98977", "180.54 C", "1347 C" },
-    { "Command3", "Na", "Sodium", "11", "6.94", "97.8 C", "882.9 C" },
+    { "Command2", "Li", "Lithium", "3", "6.94", "180.54 C", "1347 C" },
+    { "Command3", "Na", "Sodium", "11", "22.98977", "97.8 C", "882.9 C" },
     { "Command44", "Au", "Gold", "79", "196.9665", "1064.43 C", "2807 c" },
 };
 
@@ -149,20 +150,28 @@ TEST(Catalogue, EdgeRecordsComeBackCharacterForCharacter)
     }
 }
 
+TEST(Catalogue, SymbolsAndNumbersNameOneElementEach)
+{
+    std::set<std::string_view> symbols;
+    std::set<int> numbers;
+    for (const Element& e : catalogue::all()) {
+        EXPECT_TRUE(symbols.insert(e.symbol).second) << e.control << ": \"" << e.symbol << "\" twice";
+        EXPECT_TRUE(numbers.insert(std::stoi(std::string(e.number))).second)
+            << e.control << ": " << e.number << " twice";
+    }
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), 109);
+}
+
 TEST(Catalogue, SharedTextsBelongToTheRecordsThatShareThem)
 {
-    std::map<std::string_view, int> meltingNA, boilingNA;
-    int noNumber74Or93 = 0, boiling3127 = 0;
+    std::map<std::string_view, int> melting, boiling;
     for (const Element& e : catalogue::all()) {
-        meltingNA[e.melting]++;
-        boilingNA[e.boiling]++;
-        noNumber74Or93 += e.number == "74" || e.number == "93";
-        boiling3127 += e.boiling == "3127 C";
+        melting[e.melting]++;
+        boiling[e.boiling]++;
     }
-    EXPECT_EQ(meltingNA["N/A C"], 14);
-    EXPECT_EQ(boilingNA["N/A C"], 16);
-    EXPECT_EQ(noNumber74Or93, 0);
-    EXPECT_EQ(boiling3127, 2);
+    EXPECT_EQ(melting["N/A C"], 14);
+    EXPECT_EQ(boiling["N/A C"], 16);
     EXPECT_EQ(catalogue::find("Command100")->weight, catalogue::find("Command99")->weight);
     EXPECT_EQ(catalogue::find("Command25")->weight, catalogue::find("Command109")->weight);
 }

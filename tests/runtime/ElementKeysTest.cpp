@@ -71,7 +71,7 @@ namespace {
             ArrowMove { "Form1", "Mg", Qt::Key_Down, "Ca" }, ArrowMove { "Form1", "Lu", Qt::Key_Up, "At" },
             ArrowMove { "Form1", "At", Qt::Key_Down, "Lu" },
             // Into and out of the lanthanide row.
-            ArrowMove { "Form1", "Unq", Qt::Key_Down, "Ce" }, ArrowMove { "Form1", "Ce", Qt::Key_Up, "Unq" },
+            ArrowMove { "Form1", "Rf", Qt::Key_Down, "Ce" }, ArrowMove { "Form1", "Ce", Qt::Key_Up, "Rf" },
             ArrowMove { "Form1", "Ce", Qt::Key_Down, "Th" },
             // Edges keep the focus.
             ArrowMove { "Form1", "B", Qt::Key_Up, "B" }, ArrowMove { "Form1", "H", Qt::Key_Left, "H" },
@@ -85,7 +85,7 @@ namespace {
             ArrowMove { "Form1", "Fe", Qt::Key_Right, "Ru", Qt::ShiftModifier },
             ArrowMove { "Form2", "Fe", Qt::Key_Right, "Co" }, ArrowMove { "Form2", "Mg", Qt::Key_Right, "Al" },
             ArrowMove { "Form2", "Mg", Qt::Key_Down, "Ca" }, ArrowMove { "Form2", "Lu", Qt::Key_Up, "At" },
-            ArrowMove { "Form2", "Unq", Qt::Key_Down, "Ce" }, ArrowMove { "Form2", "Ce", Qt::Key_Up, "Unq" },
+            ArrowMove { "Form2", "Rf", Qt::Key_Down, "Ce" }, ArrowMove { "Form2", "Ce", Qt::Key_Up, "Rf" },
             ArrowMove { "Form2", "B", Qt::Key_Up, "B" }, ArrowMove { "Form2", "H", Qt::Key_Left, "H" },
             ArrowMove { "Form2", "Lr", Qt::Key_End, "Lr" }, ArrowMove { "Form2", "Lr", Qt::Key_Home, "Th" }),
         [](const testing::TestParamInfo<ArrowMove>& info) {
@@ -96,11 +96,11 @@ namespace {
         });
 
     // โลหะ (metals), the Thai legend's words for iron's class, then ชื่อ, เลข,
-    // นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's field labels.
+    // นำหนัก, จุดหลอมเหลว, จุดเดือด: the Thai window's field labels.
     constexpr const char* thaiIron = "\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, "
                                      "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
                                      "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
-                                     "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2750 C";
+                                     "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 2750 C";
 
     struct Path {
         const char* window;
@@ -133,7 +133,7 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtElementPath,
-        testing::Values(Path { "Form1", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
+        testing::Values(Path { "Form1", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C" },
             Path { "Form2", thaiIron }),
         [](const testing::TestParamInfo<Path>& info) { return std::string(info.param.window); });
 

@@ -19,8 +19,8 @@
 
 namespace zvtest {
 
-// The control of the element with this symbol; "Ti" names two and is
-// refused.
+// The control of the element with this symbol; a symbol that names no
+// single element is refused.
 inline std::string elementControl(std::string_view symbol)
 {
     const auto all = catalogue::all();

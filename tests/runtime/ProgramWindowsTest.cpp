@@ -76,7 +76,6 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(Elements, QtProgramSelection,
         testing::Values(Selection { "Form1", "Command33", iron },
-            // Two buttons are captioned "Ti"; each selects by its own name.
             Selection { "Form1", "Command52", { "Thallium", "81", "204.37", "303.5 C", "1457.10 C" } },
             Selection { "Form1", "Command18", { "Titanium", "22", "47.90", "1660 C", "3287 C" } },
             Selection { "Form1", "Command1", { "Hydrogen", "1", "1.0079", "-259.14C", "-252.87c" } },
@@ -118,11 +117,10 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Records, QtProgramLongText, testing::ValuesIn([] {
         const LongText records[] = {
             { "", "Command112", "txt4", "-272C @ 26ATM C" },
-            { "", "Command60", "txt4", "81 C @ 28ATM" },
+            { "", "Command60", "txt4", "817 C @ 28ATM" },
             { "", "Command60", "txt5", "Sublimes at 613" },
-            { "", "Command71", "txt5", "184 C @ 35 atm" },
             { "", "Command80", "txt1", "Praseodymium" },
-            { "", "Command21", "txt1", "Unnilquadium" },
+            { "", "Command21", "txt1", "Rutherfordium" },
         };
         std::vector<LongText> both;
         for (const char* window : { "Form1", "Form2" })

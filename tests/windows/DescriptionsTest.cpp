@@ -214,7 +214,7 @@ TEST(MainWindows, SpotPositionsOfTheGrid)
         { form2(), "Command112", 10920, 1920 }, // He
         { form2(), "Command106", 10320, 6960 }, // Lr
         { form1(), "Command18", 2640, 3840 }, // Ti, Titanium
-        { form1(), "Command52", 8040, 5040 }, // Ti, Thallium
+        { form1(), "Command52", 8040, 5040 }, // Tl, Thallium
     };
     for (const Spot& s : spots) {
         const Control& c = named(s.window, s.name);
@@ -280,7 +280,7 @@ TEST(MainWindows, ThaiTextsByCodePoint)
         { form2(), "Label2", U"\x0E40\x0E25\x0E02" },
         { form2(), "Label3", U"\x0E19\x0E33\x0E2B\x0E19\x0E31\x0E01" },
         { form2(), "Label4", U"\x0E08\x0E38\x0E14\x0E2B\x0E25\x0E2D\x0E21\x0E40\x0E2B\x0E25\x0E27" },
-        { form2(), "Label5", U"\x0E08\x0E38\x0E14\x0E40\x0E22\x0E37\x0E2D\x0E01\x0E41\x0E02\x0E47\x0E07" },
+        { form2(), "Label5", U"\x0E08\x0E38\x0E14\x0E40\x0E14\x0E37\x0E2D\x0E14" },
         { form2(), "Label7", U"\x0E42\x0E25\x0E2B\x0E30" },
         { form2(), "Label8", U"\x0E01\x0E36\x0E48\x0E07\x0E42\x0E25\x0E2B\x0E30" },
         { form2(), "Label9", U"\x0E2D\x0E42\x0E25\x0E2B\x0E30" },
@@ -311,7 +311,7 @@ TEST(MainWindows, OwnControlsOfBothWindows)
         { form1(), "txt1", 96, 2520, 1320, 1455, 375, 24, "" },
         { form1(), "Label10", 121, 240, 120, 1095, 375, 129, "Version" },
         { form1(), "Label6", 127, 2640, 120, 6855, 735, 87, "Periodic Teble Of The  Elements " },
-        { form1(), "Label5", 128, 4320, 1800, 975, 255, 33, "Freezes" },
+        { form1(), "Label5", 128, 4320, 1800, 975, 255, 33, "Boils" },
         { form1(), "Label1", 132, 1800, 1320, 855, 255, 25, "Name :" },
         { form2(), "txt1", 27, 2520, 1200, 1455, 375, 93, "" },
         { form2(), "txt5", 31, 6960, 1680, 1335, 375, 89, "" },

@@ -12,7 +12,8 @@ using namespace windows;
 
 namespace {
 
-// The control of the element with this symbol; "Ti" names two and is refused.
+// The control of the element with this symbol; a symbol that names no single
+// element is refused.
 std::string_view control(std::string_view symbol)
 {
     const auto all = catalogue::all();
@@ -59,18 +60,18 @@ INSTANTIATE_TEST_SUITE_P(BothMainWindows, GridMoves,
         Move { &Form1, "Mg", Down, "Ca" }, Move { &Form1, "Ca", Up, "Mg" }, Move { &Form1, "Lu", Up, "At" },
         Move { &Form1, "At", Down, "Lu" },
         // Into, within and out of the lanthanide and actinide rows.
-        Move { &Form1, "Unq", Down, "Ce" }, Move { &Form1, "Ce", Down, "Th" }, Move { &Form1, "Th", Up, "Ce" },
-        Move { &Form1, "Ce", Up, "Unq" },
+        Move { &Form1, "Rf", Down, "Ce" }, Move { &Form1, "Ce", Down, "Th" }, Move { &Form1, "Th", Up, "Ce" },
+        Move { &Form1, "Ce", Up, "Rf" },
         // Edges: the move stays.
         Move { &Form1, "B", Up, "B" }, Move { &Form1, "H", Up, "H" }, Move { &Form1, "H", Left, "H" },
-        Move { &Form1, "He", Right, "He" }, Move { &Form1, "Lr", Down, "Lr" }, Move { &Form1, "Une", Right, "Une" },
+        Move { &Form1, "He", Right, "He" }, Move { &Form1, "Lr", Down, "Lr" }, Move { &Form1, "Mt", Right, "Mt" },
         Move { &Form1, "Sc", Up, "Sc" }, Move { &Form1, "Ac", Down, "Ac" },
         // The ends of the row.
         Move { &Form1, "Fe", RowStart, "K" }, Move { &Form1, "Fe", RowEnd, "Kr" },
         Move { &Form1, "Nd", RowStart, "Ce" }, Move { &Form1, "Nd", RowEnd, "Lu" }, Move { &Form1, "K", RowStart, "K" },
         Move { &Form1, "H", RowEnd, "He" },
         // The Thai window shares the grid.
-        Move { &Form2, "Mg", Right, "Al" }, Move { &Form2, "Lu", Up, "At" }, Move { &Form2, "Unq", Down, "Ce" },
+        Move { &Form2, "Mg", Right, "Al" }, Move { &Form2, "Lu", Up, "At" }, Move { &Form2, "Rf", Down, "Ce" },
         Move { &Form2, "B", Up, "B" }, Move { &Form2, "Es", RowEnd, "Lr" }, Move { &Form2, "Es", RowStart, "Th" }),
     [](const testing::TestParamInfo<Move>& info) {
         return std::string(info.param.window->description.name) + "_" + info.param.from + "_" + nameOf(info.param.move);
@@ -156,30 +157,30 @@ TEST_P(ElementDescriptions, GiveThePanelUnderTheWindowsOwnFieldNames)
 // words.
 INSTANTIATE_TEST_SUITE_P(BothMainWindows, ElementDescriptions,
     testing::Values(
-        Described { &Form1, "Fe", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
+        Described { &Form1, "Fe", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C" },
         Described { &Form1, "As",
-            "Metalloids, Name Arsenic, Number 33, Weight 74.9216, Melts 81 C @ 28ATM, Freezes Sublimes at 613" },
-        Described { &Form1, "O", "Nonmetals, Name Oxygen, Number 8, Weight 15.9994, Melts -218.4 C, Freezes -183.0 C" },
-        Described { &Form1, "H", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Freezes -252.87c" },
-        Described { &Form1, "He", "Name Helium, Number 2, Weight 4.0026, Melts -272C @ 26ATM C, Freezes -268.6 C" },
-        // โลหะ (metals); ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the
+            "Metalloids, Name Arsenic, Number 33, Weight 74.9216, Melts 817 C @ 28ATM, Boils Sublimes at 613" },
+        Described { &Form1, "O", "Nonmetals, Name Oxygen, Number 8, Weight 15.9994, Melts -218.4 C, Boils -183.0 C" },
+        Described { &Form1, "H", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Boils -252.87c" },
+        Described { &Form1, "He", "Name Helium, Number 2, Weight 4.0026, Melts -272C @ 26ATM C, Boils -268.6 C" },
+        // โลหะ (metals); ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเดือด: the
         // Thai window's labels.
         Described { &Form2, "Fe",
             "\u0E42\u0E25\u0E2B\u0E30, "
             "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
             "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
-            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2750 C" },
+            "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 2750 C" },
         // กึ่งโลหะ (metalloids), อโลหะ (nonmetals).
         Described { &Form2, "Si",
             "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Silicon, "
             "\u0E40\u0E25\u0E02 14, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 28.0855, "
             "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1410 C, "
-            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2355 C" },
+            "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 2355 C" },
         Described { &Form2, "Ne",
             "\u0E2D\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Neon, \u0E40\u0E25\u0E02 10, "
             "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 20.17, "
             "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 -248.6 C, "
-            "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 -246.1 C" }),
+            "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 -246.1 C" }),
     [](const testing::TestParamInfo<Described>& info) {
         return std::string(info.param.window->description.name) + "_" + info.param.symbol;
     });
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(BothMainWindows, TypedSearches,
         // O, not Os, which only starts with it; C before Ca, Cl and Co.
         Typed { "o", "O" }, Typed { "c", "C" },
         // A symbol that starts with the letters, the first in catalogue order.
-        Typed { "un", "Unq" },
+        Typed { "r", "Rb" },
         // A name that starts with them.
         Typed { "tu", "W" }, Typed { "tungsten", "W" }, Typed { "iro", "Fe" }, Typed { "Hyd", "H" },
         Typed { "gol", "Au" }, Typed { "x", "Xe" }, Typed { "q", "" }, Typed { "fex", "" }, Typed { "", "" },
