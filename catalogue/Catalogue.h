@@ -129,7 +129,7 @@ namespace detail {
         {"Command88",  "Ho",  13, 8, Metal,       "Holmium",      "67",  "164.9304",  "1470 C",          "2720 C"},
         {"Command89",  "Er",  14, 8, Metal,       "Erbium",       "68",  "167.26",    "1522 C",          "2510 C"},
         {"Command90",  "Tm",  15, 8, Metal,       "Thulium",      "69",  "168.9342",  "1545 C",          "1727 C"},
-        {"Command91",  "Yb",  16, 8, Metal,       "Ytterbium",    "70",  "173.04",    "824 C",           "1466 C"},
+        {"Command91",  "Yb",  16, 8, Metal,       "Ytterbium",    "70",  "173.04",    "824 C",           "1193 C"},
         {"Command92",  "Lu",  17, 8, Metal,       "Lutetium",     "71",  "174.96",    "1656 C",          "3315 C"},
         {"Command93",  "Th",   4, 9, Metal,       "Thorium",      "90",  "232.0381",  "1750 C",          "4790 C"},
         {"Command94",  "Pa",   5, 9, Metal,       "Protactinium", "91",  "231.0359",  "1600 C",          "N/A C"},

@@ -172,7 +172,6 @@ constexpr Kept kept[] = {
     {"Command86",  Field::Boiling, "3041 C",      "3500",       "the handbook value of its day"},
     {"Command89",  Field::Boiling, "2510 C",      "3140",       "the handbook value of its day"},
     {"Command90",  Field::Boiling, "1727 C",      "2223",       "the handbook value of its day"},
-    {"Command91",  Field::Boiling, "1466 C",      "1469",       "the handbook value of its day"},
     {"Command92",  Field::Boiling, "3315 C",      "3668",       "the handbook value of its day"},
     {"Command95",  Field::Boiling, "3818 C",      "4407",       "the handbook value of its day"},
 };
