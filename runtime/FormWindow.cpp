@@ -2,7 +2,6 @@
 // the platform that it was closed; the keys that move the focus on its grid.
 #include "runtime/FormWindow.h"
 
-#include "runtime/Accessibility.h"
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
@@ -70,7 +69,6 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
 {
     const windows::WindowDescription& d = description();
     checkBindings();
-    installAccessibleInterfaces();
     setObjectName(qs(d.name));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Qt puts the program's name into a title bar left empty; an invisible

@@ -1,6 +1,6 @@
 // Checks each call on the accessibility bus against AT-SPI's signatures and
 // properties before the toolkit's bridge answers it.
-#include "runtime/AccessibilityGuard.h"
+#include "accessibility/AccessibilityGuard.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The start-up worker and the session-bus check.
-#include "runtime/StartUp.h"
+#include "process/StartUp.h"
 
 #include "runtime/Diagnostics.h"
 #include "runtime/Look.h"

@@ -1,7 +1,7 @@
 // The text interface screen readers read and edit a text box through.
-#include "runtime/TextBoxAccessible.h"
+#include "accessibility/TextBoxAccessible.h"
 
-#include "runtime/TextUnits.h"
+#include "accessibility/TextUnits.h"
 
 #include <QLineEdit>
 

@@ -1,14 +1,15 @@
 // The application the windows live in, the ending signals, the toolkit's
 // messages while its platform starts, and the program's run.
-#include "runtime/Application.h"
+#include "process/Application.h"
 
-#include "runtime/AccessibilityGuard.h"
+#include "accessibility/Accessibility.h"
+#include "accessibility/AccessibilityGuard.h"
+#include "process/DisplaySettings.h"
+#include "process/StartUp.h"
 #include "runtime/Diagnostics.h"
-#include "runtime/DisplaySettings.h"
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
-#include "runtime/StartUp.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -267,6 +268,9 @@ Application::Application(const char* programName)
     // platform's default face for nothing.
     QApplication::setWindowIcon(programIcon());
     QApplication::setFont(defaultUserInterfaceFont());
+    // Before any window is made, so that screen readers meet each widget
+    // through the interface chosen for it.
+    installAccessibleInterfaces();
 }
 
 Application::~Application() = default;
