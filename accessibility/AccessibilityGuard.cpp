@@ -1,6 +1,11 @@
 // Checks each call on the accessibility bus against AT-SPI's signatures and
-// properties before the toolkit's bridge answers it.
+// properties before the toolkit's bridge answers it. What this file says the
+// bridge does (reads arguments without looking at their types, pads
+// InsertText, walks GetRangeExtents, never answers GetBoundedRanges) is how
+// Qt 6.4.2's bridge behaves, not what Qt promises.
 #include "accessibility/AccessibilityGuard.h"
+
+#include "runtime/Diagnostics.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -15,18 +20,33 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace runtime {
 
 namespace {
-    // The toolkit's bridge joins the accessibility bus under this connection
-    // name and answers for every object below accessiblePath.
+    // Where the toolkit's AT-SPI bridge stands, as read from Qt 6.4.2 (Debian
+    // 12); Qt documents none of it, so a later Qt may move any of it. The
+    // bridge joins the accessibility bus under the connection name busName
+    // and answers for every object below accessiblePath (that prefix is
+    // AT-SPI's own). The bridge itself is exported at bridgePath, and the
+    // object that answers below accessiblePath is its one direct child that
+    // is a QDBusVirtualObject. When the bridge's object is not where it is
+    // looked for, the guard says so in one line (missingBridge) and the
+    // screen-reader suites fail; AccessibilityGuardTest shows the line.
     constexpr auto busName = "a11y";
     constexpr auto accessiblePath = "/org/a11y/atspi/accessible";
-    // The bridge itself is exported here, and the object that answers below
-    // accessiblePath is its child.
     constexpr auto bridgePath = "/org/a11y/atspi/registry/deviceeventcontroller";
+
+    // Said once a run when the bridge's object is not found: screen readers
+    // then get no answer from the program, and without the line nobody
+    // would know why.
+    void missingBridge(std::string_view what)
+    {
+        sayOnStandardError("screen readers get no answers: " + std::string(what)
+            + " (the toolkit's AT-SPI bridge is not laid out as in Qt 6.4)");
+    }
 
     constexpr std::string_view properties = "org.freedesktop.DBus.Properties";
     constexpr std::string_view introspectable = "org.freedesktop.DBus.Introspectable";
@@ -360,8 +380,11 @@ namespace {
     // work before any interface of the program is asked, bounded to the text:
     // GetRangeExtents walks every offset of its range, however far outside
     // the text, and InsertText pads the inserted text to the length claimed
-    // (2^31 - 1 characters, or memory that was never sent). Nothing the
-    // bridge would answer differently is changed.
+    // (2^31 - 1 characters, or memory that was never sent). Both are how
+    // Qt 6.4.2's bridge reads those calls, not what AT-SPI asks of it. Nothing
+    // the bridge would answer differently is changed. A text box cuts what
+    // it is given once more (TextBoxAccessible::edit), for a bridge that is
+    // reached without the guard.
     void bound(QDBusMessage& call)
     {
         const QString member = call.member();
@@ -439,7 +462,10 @@ public:
     // Called as accessibility comes on, before the bridge registers the
     // object that answers for the accessible objects: the guard takes the
     // path first, so no call ever reaches that object unchecked, and the
-    // bridge's own registration finds the path taken.
+    // bridge's own registration finds the path taken. That order is Qt
+    // 6.4.2's (observers are told before the bridge registers), not a
+    // promise; in the other order the guard finds the bridge's object on the
+    // path and takes its place.
     void accessibilityActiveChanged(bool active) override
     {
         if (active)
@@ -459,8 +485,10 @@ public:
             // The bridge came first (accessibility was on before the guard
             // existed): it steps back behind the guard.
             auto* bridgeObject = qobject_cast<QDBusVirtualObject*>(there);
-            if (!bridgeObject)
+            if (!bridgeObject) {
+                missingBridge("the object on the accessibility path is not the bridge's");
                 return;
+            }
             m_bridge = bridgeObject;
             bus.unregisterObject(path);
         }
@@ -486,8 +514,12 @@ public:
             return true;
         }
         QDBusVirtualObject* target = bridge();
-        if (!target)
+        if (!target) {
+            if (!m_saidMissing)
+                missingBridge("the bridge's object is not at " + std::string(bridgePath));
+            m_saidMissing = true;
             return false;
+        }
         QDBusMessage call = message;
         bound(call);
         return target->handleMessage(call, connection);
@@ -507,10 +539,11 @@ private:
     }
 
     mutable QPointer<QDBusVirtualObject> m_bridge;
+    bool m_saidMissing = false;
 };
 
 // Accessibility comes on only once the bus answers, with the event loop
-// running, so the observer sees every activation. Asking QAccessible whether it
+// running (so Qt 6.4.2 does), so the observer sees every activation. Asking QAccessible whether it
 // is already on would start the bridge, and its session bus connection, here on
 // the main thread.
 AccessibilityGuard::AccessibilityGuard()
