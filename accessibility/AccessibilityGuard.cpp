@@ -6,6 +6,7 @@
 #include "accessibility/AccessibilityGuard.h"
 
 #include "runtime/Diagnostics.h"
+#include "runtime/Strings.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -263,8 +264,6 @@ namespace {
         return { text.constData(), static_cast<std::size_t>(text.size()) };
     }
 
-    QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
     // The object a path names, as the bridge names them: the root is the
     // application, every other object its unique id below accessiblePath.
     QAccessibleInterface* accessibleAt(const QString& path)
@@ -415,14 +414,14 @@ namespace {
     // One range of Text.GetBoundedRanges, which the bridge cannot send: its
     // own type for the answer is not registered with D-Bus, so the caller
     // would wait for an answer that never comes.
-    struct TextRange {
+    struct BoundedRange {
         int start = 0;
         int end = 0;
         QString content;
         QDBusVariant value;
     };
 
-    QDBusArgument& operator<<(QDBusArgument& argument, const TextRange& range)
+    QDBusArgument& operator<<(QDBusArgument& argument, const BoundedRange& range)
     {
         argument.beginStructure();
         argument << range.start << range.end << range.content << range.value;
@@ -430,7 +429,7 @@ namespace {
         return argument;
     }
 
-    const QDBusArgument& operator>>(const QDBusArgument& argument, TextRange& range)
+    const QDBusArgument& operator>>(const QDBusArgument& argument, BoundedRange& range)
     {
         argument.beginStructure();
         argument >> range.start >> range.end >> range.content >> range.value;
@@ -443,8 +442,8 @@ class AccessibilityGuard::Guard final : public QDBusVirtualObject, public QAcces
 public:
     Guard()
     {
-        qDBusRegisterMetaType<TextRange>();
-        qDBusRegisterMetaType<QList<TextRange>>();
+        qDBusRegisterMetaType<BoundedRange>();
+        qDBusRegisterMetaType<QList<BoundedRange>>();
         QAccessible::installActivationObserver(this);
     }
 
@@ -510,7 +509,7 @@ public:
         // The bridge reports no ranges at all; the guard sends that answer.
         if (message.interface() == QLatin1String("org.a11y.atspi.Text")
             && message.member() == QLatin1String("GetBoundedRanges") && accessibleAt(message.path())) {
-            connection.send(message.createReply(QVariant::fromValue(QList<TextRange>())));
+            connection.send(message.createReply(QVariant::fromValue(QList<BoundedRange>())));
             return true;
         }
         QDBusVirtualObject* target = bridge();
