@@ -3,6 +3,7 @@
 // The controls of a live window: the client area that paints labels, shapes,
 // lines and pictures, and the button and text box widgets above it.
 
+#include "runtime/Strings.h"
 #include "windows/Description.h"
 
 #include <QLineEdit>
@@ -13,12 +14,6 @@
 #include <string_view>
 
 namespace runtime {
-
-// Description text (UTF-8) as Qt text.
-[[nodiscard]] inline QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // What a screen reader calls a control: its accessible name with its caption.
 [[nodiscard]] QString accessibleNameOf(const windows::Control&);

@@ -2,7 +2,6 @@
 // the platform that it was closed; the keys that move the focus on its grid.
 #include "runtime/FormWindow.h"
 
-#include "runtime/Accessibility.h"
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
@@ -70,7 +69,6 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
 {
     const windows::WindowDescription& d = description();
     checkBindings();
-    installAccessibleInterfaces();
     setObjectName(qs(d.name));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Qt puts the program's name into a title bar left empty; an invisible
@@ -112,16 +110,12 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
 
 void FormWindow::checkBindings() const
 {
-    // A window class's bindings never change, so one check at its first load
-    // is enough.
-    static std::vector<const windows::WindowClass*> checked;
-    if (std::ranges::find(checked, &m_class) != checked.end())
-        return;
+    // The program's own windows are checked as they are compiled
+    // (windows/WindowClass.h); this holds for any other window class.
     const auto missing = windows::unboundNames(m_class);
     if (!missing.empty())
         throw std::logic_error("window " + std::string(description().name) + " binds a handler to "
             + std::string(missing.front()) + ", which it does not have");
-    checked.push_back(&m_class);
 }
 
 void FormWindow::buildMenu()

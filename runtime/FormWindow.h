@@ -33,8 +33,9 @@ public:
     // The buttons and text boxes in ascending tab index: the focus order.
     [[nodiscard]] const std::vector<QWidget*>& focusOrder() const { return m_focusOrder; }
 
-    // Places the window by its start-up position, shows it and gives the
-    // focus to the first control of the focus order.
+    // Places the window centred on the screen (every window is: none has an
+    // owner, so centre of owner is the screen's centre too), shows it and
+    // gives the focus to the first control of the focus order.
     void showLoaded();
     // Shows the window again when it is minimised, and brings it to the front
     // with the keyboard.

@@ -1,5 +1,6 @@
-// The pictures the windows show: element images, the program's icon and the
-// custom cursor, decoded from the program's own data.
+// The pictures the windows show: their GIF images (Form1's top band, the
+// About windows' globe), the program's icon and the custom cursor, decoded
+// from the program's own data.
 #include "runtime/Pictures.h"
 
 #include "assets/Cursor.h"

@@ -4,7 +4,7 @@
 // device pixel ratio.
 
 #include "app/Project.h"
-#include "runtime/Application.h"
+#include "process/Application.h"
 #include "runtime/FormWindow.h"
 #include "runtime/Look.h"
 #include "runtime/QtRuntime.h"

@@ -7,9 +7,9 @@
 namespace windows {
 namespace {
 
-    constexpr Font numskill(double size, bool italic)
+    consteval Font numskill(double size, bool italic)
     {
-        return { .face = "Numskill", .size = static_cast<std::int32_t>(size * 10000), .italic = italic };
+        return { .face = "Numskill", .size = pt(size), .italic = italic };
     }
     constexpr Colour pink = rgb("#FFC0FF");
     constexpr Picture globe { &assets::globe };
@@ -80,6 +80,8 @@ namespace {
 
 } // namespace
 
+static_assert(unboundNames({ aboutDescription, bindings }).empty(), "About binds a name it does not have");
+static_assert(unboundNames({ form3Description, bindings }).empty(), "Form3 binds a name it does not have");
 constinit const WindowClass About { aboutDescription, bindings };
 constinit const WindowClass Form3 { form3Description, bindings };
 

@@ -151,13 +151,12 @@ enum class MousePointer : std::uint8_t { Default, Custom };
 // Window options whose effect the window designer left open. The control box
 // stays on every window. The windows must still carry the others although
 // nothing shows them (hence "inert"): the option Form1, Form2 and Form3 switch
-// off, the second one Form3 switches off, and the two option words.
+// off, the second one Form3 switches off, and the option word Form1 sets.
 struct WindowOptions {
     bool controlBox = true;
     bool inertSharedOption = true;
     bool inertForm3Option = true;
     std::uint32_t inertWord1 = 0x00000000u;
-    std::uint32_t inertWord2 = 0xFFFFFFFFu;
 };
 
 struct WindowDescription {

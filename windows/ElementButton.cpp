@@ -74,15 +74,13 @@ std::string elementDescription(const WindowDescription& window, std::string_view
 }
 
 namespace {
-    // A legend swatch: a button without caption that is no element button,
-    // painted in the colour of a class the legend lists.
-    bool isSwatch(const WindowDescription& window, const Control& c)
+    // The legend's words for a swatch of legendSwatches: the accessible name
+    // of the window's button of that name, empty when the window has no such
+    // legend.
+    std::string_view wordsOf(const WindowDescription& window, const LegendSwatch& swatch)
     {
-        using enum catalogue::ColourClass;
-        if (c.kind != Kind::CommandButton || !c.caption.empty() || !c.backColour || elementButton(window, c.name))
-            return false;
-        return std::ranges::any_of(std::initializer_list { Metal, Metalloid, Nonmetal },
-            [&](catalogue::ColourClass k) { return *c.backColour == classColour(k); });
+        const Control* c = findControl(window, swatch.name);
+        return c && c->kind == Kind::CommandButton && c->caption.empty() ? c->accessibleName : std::string_view {};
     }
 
     bool startsWithIgnoringCase(std::string_view text, std::string_view start)
@@ -94,16 +92,18 @@ namespace {
 
 std::string_view legendWords(const WindowDescription& window, catalogue::ColourClass colourClass)
 {
-    for (const Control& c : window.controls)
-        if (isSwatch(window, c) && *c.backColour == classColour(colourClass))
-            return c.accessibleName;
+    for (const LegendSwatch& swatch : legendSwatches)
+        if (swatch.colourClass == colourClass)
+            return wordsOf(window, swatch);
     return {};
 }
 
 std::string_view swatchWords(const WindowDescription& window, std::string_view control)
 {
-    const Control* c = findControl(window, control);
-    return c && isSwatch(window, *c) ? c->accessibleName : std::string_view {};
+    for (const LegendSwatch& swatch : legendSwatches)
+        if (swatch.name == control)
+            return wordsOf(window, swatch);
+    return {};
 }
 
 std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed)

@@ -39,8 +39,8 @@ enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
 [[nodiscard]] std::string elementDescription(const WindowDescription& window, std::string_view control);
 
 // The words the window's legend gives an element class: the accessible name
-// of the legend swatch painted in the class's colour, or empty when the
-// legend has none for it.
+// of the legend swatch that stands for the class (legendSwatches, Grid.h),
+// or empty when the legend has none for it.
 [[nodiscard]] std::string_view legendWords(const WindowDescription& window, catalogue::ColourClass colourClass);
 
 // The legend words of a swatch button of `window`, which a screen reader

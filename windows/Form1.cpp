@@ -8,14 +8,6 @@
 namespace windows {
 namespace {
 
-    constexpr Font tahoma { .face = "Tahoma", .size = pt(11.25), .charset = thaiCharset };
-    constexpr Font exitFont { .face = "MS SystemEx", .size = pt(12), .italic = true, .charset = thaiCharset };
-    constexpr Font versionFont { .face = "MS Sans Serif", .size = pt(14.25), .charset = thaiCharset };
-    constexpr Font titleFont {
-        .face = "Monotype Corsiva", .size = pt(27.75), .italic = true, .charset = westernCharset
-    };
-    constexpr Colour infoBackground = systemColour(sys::infoBackground);
-
     // clang-format off
     // Everything but the grid and the legend.
     constexpr Control own[] = {
@@ -97,6 +89,7 @@ namespace {
 
 } // namespace
 
+static_assert(unboundNames({ description, bindings }).empty(), "Form1 binds a name it does not have");
 constinit const WindowClass Form1 { description, bindings };
 
 } // namespace windows

@@ -2,8 +2,9 @@
 
 // The periodic-table grid and legend that both main windows carry: where each
 // element button lies, what every element button looks like, the Tab
-// sequences, and the builder that merges them with a window's own controls
-// into one control list.
+// sequences, the faces and colour both give their own controls, and the
+// builder that merges them with a window's own controls into one control
+// list.
 
 #include "catalogue/Catalogue.h"
 #include "windows/Description.h"
@@ -57,6 +58,17 @@ struct Box {
 }
 
 inline constexpr Font elementFont { .face = "MS SystemEx", .size = pt(9), .charset = thaiCharset };
+
+// What both main windows' own controls are drawn with: the text boxes (and
+// Form1's panel labels), Exit, "Version", the title, and the language
+// buttons' colour.
+inline constexpr Font tahoma { .face = "Tahoma", .size = pt(11.25), .charset = thaiCharset };
+inline constexpr Font exitFont { .face = "MS SystemEx", .size = pt(12), .italic = true, .charset = thaiCharset };
+inline constexpr Font versionFont { .face = "MS Sans Serif", .size = pt(14.25), .charset = thaiCharset };
+inline constexpr Font titleFont {
+    .face = "Monotype Corsiva", .size = pt(27.75), .italic = true, .charset = westernCharset
+};
+inline constexpr Colour infoBackground = systemColour(sys::infoBackground);
 
 // One run of a Tab sequence: a single control by name, or the buttons
 // Command<first> to Command<last> in that order (either direction).
@@ -142,14 +154,27 @@ inline constexpr TabRun form2TabSequence[] = {
     {"Label10"},                                    // 129
 };
 
+// The legend's swatch buttons and the class each stands for: a swatch is
+// painted in its class's colour, and its accessible name is the class's
+// words in the window's language.
+struct LegendSwatch {
+    std::string_view name;
+    catalogue::ColourClass colourClass;
+};
+inline constexpr LegendSwatch legendSwatches[] = {
+    { "Command107", catalogue::ColourClass::Metal },
+    { "Command108", catalogue::ColourClass::Metalloid },
+    { "Command113", catalogue::ColourClass::Nonmetal },
+};
+
 inline constexpr Font form1LegendFont { .face = "MS SystemEx", .size = pt(12), .italic = true, .charset = thaiCharset };
 inline constexpr Font form2LegendFont { .face = "CordiaUPC", .size = pt(18), .charset = thaiCharset };
 
 // The legend: three swatch buttons, their labels and the outline around them.
 inline constexpr Control form1Legend[] = {
-    {.name = "Command107", .kind = Kind::CommandButton, .left = 360, .top = 6720, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 121, .style = ButtonStyle::Graphical, .inertButtonOption = false, .accessibleName = "Metals"},
-    {.name = "Command108", .kind = Kind::CommandButton, .left = 360, .top = 7200, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 122, .style = ButtonStyle::Graphical, .accessibleName = "Metalloids"},
-    {.name = "Command113", .kind = Kind::CommandButton, .left = 360, .top = 7680, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 123, .style = ButtonStyle::Graphical, .accessibleName = "Nonmetals"},
+    {.name = "Command107", .kind = Kind::CommandButton, .left = 360, .top = 6720, .width = 375, .height = 375, .backColour = classColour(catalogue::ColourClass::Metal), .tabIndex = 121, .style = ButtonStyle::Graphical, .inertButtonOption = false, .accessibleName = "Metals"},
+    {.name = "Command108", .kind = Kind::CommandButton, .left = 360, .top = 7200, .width = 375, .height = 375, .backColour = classColour(catalogue::ColourClass::Metalloid), .tabIndex = 122, .style = ButtonStyle::Graphical, .accessibleName = "Metalloids"},
+    {.name = "Command113", .kind = Kind::CommandButton, .left = 360, .top = 7680, .width = 375, .height = 375, .backColour = classColour(catalogue::ColourClass::Nonmetal), .tabIndex = 123, .style = ButtonStyle::Graphical, .accessibleName = "Nonmetals"},
     {.name = "Label7", .kind = Kind::Label, .caption = "Metals", .left = 840, .top = 6840, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form1LegendFont, .tabIndex = 124},
     {.name = "Label8", .kind = Kind::Label, .caption = "Metalloids", .left = 840, .top = 7320, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form1LegendFont, .tabIndex = 125},
     {.name = "Label9", .kind = Kind::Label, .caption = "Nonmetals", .left = 840, .top = 7800, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form1LegendFont, .tabIndex = 126},
@@ -157,9 +182,9 @@ inline constexpr Control form1Legend[] = {
 };
 
 inline constexpr Control form2Legend[] = {
-    {.name = "Command107", .kind = Kind::CommandButton, .left = 240, .top = 6600, .width = 375, .height = 375, .backColour = rgb("#C0C0FF"), .tabIndex = 2, .style = ButtonStyle::Graphical, .inertButtonOption = false, .accessibleName = "\u0E42\u0E25\u0E2B\u0E30"},
-    {.name = "Command108", .kind = Kind::CommandButton, .left = 240, .top = 7080, .width = 375, .height = 375, .backColour = rgb("#FFE0C0"), .tabIndex = 1, .style = ButtonStyle::Graphical, .accessibleName = "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30"},
-    {.name = "Command113", .kind = Kind::CommandButton, .left = 240, .top = 7560, .width = 375, .height = 375, .backColour = rgb("#FF8080"), .tabIndex = 0, .style = ButtonStyle::Graphical, .accessibleName = "\u0E2D\u0E42\u0E25\u0E2B\u0E30"},
+    {.name = "Command107", .kind = Kind::CommandButton, .left = 240, .top = 6600, .width = 375, .height = 375, .backColour = classColour(catalogue::ColourClass::Metal), .tabIndex = 2, .style = ButtonStyle::Graphical, .inertButtonOption = false, .accessibleName = "\u0E42\u0E25\u0E2B\u0E30"},
+    {.name = "Command108", .kind = Kind::CommandButton, .left = 240, .top = 7080, .width = 375, .height = 375, .backColour = classColour(catalogue::ColourClass::Metalloid), .tabIndex = 1, .style = ButtonStyle::Graphical, .accessibleName = "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30"},
+    {.name = "Command113", .kind = Kind::CommandButton, .left = 240, .top = 7560, .width = 375, .height = 375, .backColour = classColour(catalogue::ColourClass::Nonmetal), .tabIndex = 0, .style = ButtonStyle::Graphical, .accessibleName = "\u0E2D\u0E42\u0E25\u0E2B\u0E30"},
     // โลหะ, กึ่งโลหะ, อโลหะ: metals, metalloids, nonmetals.
     {.name = "Label7", .kind = Kind::Label, .caption = "\u0E42\u0E25\u0E2B\u0E30", .left = 840, .top = 6600, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form2LegendFont, .tabIndex = 120},
     {.name = "Label8", .kind = Kind::Label, .caption = "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30", .left = 840, .top = 7080, .width = 1455, .height = 375, .backColour = rgb("#00C0C0"), .foreColour = rgb("#C00000"), .font = form2LegendFont, .tabIndex = 119},
@@ -167,6 +192,18 @@ inline constexpr Control form2Legend[] = {
     {.name = "Shape1", .kind = Kind::Shape, .left = 120, .top = 6360, .width = 2175, .height = 1935, .borderColour = rgb("#FFFF00"), .fillColour = rgb("#00FF00"), .shapeStyle = shapeStyle::dashed},
 };
 // clang-format on
+
+namespace detail {
+    // Every swatch of legendSwatches is in the legend, in its class's colour.
+    consteval bool swatchesAsListed(std::span<const Control> legend)
+    {
+        return std::ranges::all_of(legendSwatches, [&](const LegendSwatch& s) {
+            return std::ranges::any_of(legend,
+                [&](const Control& c) { return c.name == s.name && c.backColour == classColour(s.colourClass); });
+        });
+    }
+}
+static_assert(detail::swatchesAsListed(form1Legend) && detail::swatchesAsListed(form2Legend));
 
 namespace detail {
     consteval const Control& findIn(std::span<const Control> a, std::span<const Control> b, std::string_view name)

@@ -1,7 +1,5 @@
 #include "windows/Handlers.h"
 
-#include "windows/WindowClass.h"
-
 namespace windows {
 
 using forms::Ref;
@@ -35,22 +33,6 @@ forms::Status endProgram(forms::Runtime& runtime, forms::ObjectId self)
     const Ref window = Ref::share(runtime, self);
     forms::End(runtime);
     return forms::status::ok;
-}
-
-std::vector<std::string_view> unboundNames(const WindowClass& windowClass)
-{
-    std::vector<std::string_view> missing;
-    for (const forms::Binding& binding : windowClass.bindings) {
-        const auto& description = windowClass.description;
-        // One binding serves every member of a control array.
-        const bool isControl
-            = std::ranges::any_of(description.controls, [&](const Control& c) { return c.name == binding.control; });
-        const bool isMenuItem = std::ranges::any_of(
-            menuItems(description), [&](const NumberedMenuItem& m) { return m.item->name == binding.control; });
-        if (!isControl && !isMenuItem)
-            missing.push_back(binding.control);
-    }
-    return missing;
 }
 
 } // namespace windows

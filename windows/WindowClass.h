@@ -6,8 +6,11 @@
 #include "forms/Forms.h"
 #include "windows/Description.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace windows {
 
@@ -22,8 +25,30 @@ extern const WindowClass Form2;
 extern const WindowClass About;
 extern const WindowClass Form3;
 
-// Every binding names a control or menu item of its window. Empty when they
-// all do; otherwise the names that are missing.
-[[nodiscard]] std::vector<std::string_view> unboundNames(const WindowClass&);
+namespace detail {
+    [[nodiscard]] constexpr bool inMenu(std::span<const MenuItem> items, std::string_view name)
+    {
+        return std::ranges::any_of(
+            items, [&](const MenuItem& item) { return item.name == name || inMenu(item.children, name); });
+    }
+}
+
+// Every binding names a control or menu item of its window (one binding
+// serves every member of a control array). Empty when they all do; otherwise
+// the names that are missing. The program's windows are checked as they are
+// compiled (a static_assert beside each), so a wrong name fails the build;
+// the runtime checks any other window it loads.
+[[nodiscard]] constexpr std::vector<std::string_view> unboundNames(const WindowClass& windowClass)
+{
+    std::vector<std::string_view> missing;
+    const WindowDescription& description = windowClass.description;
+    for (const forms::Binding& binding : windowClass.bindings) {
+        const bool isControl
+            = std::ranges::any_of(description.controls, [&](const Control& c) { return c.name == binding.control; });
+        if (!isControl && !detail::inMenu(description.menu, binding.control))
+            missing.push_back(binding.control);
+    }
+    return missing;
+}
 
 } // namespace windows

@@ -2,7 +2,7 @@
 // and hands the project's window table to the forms runtime.
 
 #include "app/Project.h"
-#include "runtime/Application.h"
+#include "process/Application.h"
 
 #include <cstdio>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "Harness.h"
 
 #include "app/Project.h"
-#include "runtime/Application.h"
+#include "process/Application.h"
 #include "runtime/FormWindow.h"
 #include "runtime/QtRuntime.h"
 

@@ -6,7 +6,7 @@
 // menu bars on it.
 
 #include "app/Project.h"
-#include "runtime/Application.h"
+#include "process/Application.h"
 #include "runtime/FormWindow.h"
 #include "runtime/Look.h"
 #include "runtime/QtRuntime.h"

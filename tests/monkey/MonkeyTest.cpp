@@ -8,7 +8,7 @@
 
 #include "Monkey.h"
 
-#include "runtime/Application.h"
+#include "process/Application.h"
 #include "runtime/QtRuntime.h"
 
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "app/Project.h"
 #include "catalogue/Catalogue.h"
 #include "runtime/Look.h"
+#include "runtime/Strings.h"
 
 #include <QFontInfo>
 #include <QRawFont>
@@ -52,7 +53,7 @@ namespace {
         return problems;
     }
 
-    QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+    using runtime::qs;
 
     std::vector<ShownText> textsOf(const windows::WindowDescription& d)
     {

@@ -1,7 +1,7 @@
 // The entry point of the widget tests: one QApplication for the whole
 // executable, created after GoogleTest has taken its own arguments.
 
-#include "runtime/Application.h"
+#include "process/Application.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 // The scaling settings the program refuses before any window exists.
-#include "runtime/DisplaySettings.h"
+#include "process/DisplaySettings.h"
 
 #include <charconv>
 #include <cmath>

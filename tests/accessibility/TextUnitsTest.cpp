@@ -2,7 +2,7 @@
 // of (text, offset, boundary) and the unit at, before and after the offset,
 // over offsets from below the text to past its end.
 
-#include "runtime/TextUnits.h"
+#include "accessibility/TextUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 //
 // The worker reads fontconfig's configuration and Qt's list of faces, checks
 // for missing faces, and connects to the session bus while the main thread
-// starts the toolkit and builds the first window. It is kept because an
-// interleaved A/B (bench/ab: the program with it and without it, started in
-// turn, Form1 fully drawn) shows that it pays in every condition measured, on
-// three kinds of two-core virtual machine: a bare X server, a desktop
-// session, a desktop's font set (all 1280x1024), and a 3840x2160 screen at
-// scale 2. Form1 is drawn 1.3-10.8 % sooner, by machine and condition;
-// bench/FINDINGS.md has the figures, and the devices tried and left out.
+// starts the toolkit and builds the first window. It is kept because
+// interleaved A/Bs (bench/ab: the program with it and without it, started in
+// turn, Form1 fully drawn) show Form1 drawn sooner with it in every
+// condition measured (a bare X server, a desktop session, a desktop's font
+// set, a 3840x2160 screen at scale 2) on three kinds of two-core virtual
+// machine. bench/FINDINGS.md ("Devices kept") holds the figures, which are
+// kept there only, and the devices tried and left out.
 //
 // Not a device: before anything asks for the session bus, StartUp decides
 // whether one is there to be found. With none, libdbus would start a bus of
@@ -19,11 +19,20 @@
 // from the display, where libdbus would fork to ask.
 
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+struct xcb_connection_t;
+
 namespace runtime {
+
+// A connection to the X display, closed when it goes.
+struct DisplayConnectionCloser {
+    void operator()(xcb_connection_t*) const;
+};
+using DisplayConnection = std::unique_ptr<xcb_connection_t, DisplayConnectionCloser>;
 
 struct NoThreads : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -66,6 +75,12 @@ private:
     static void prepare(std::promise<void> configured, std::future<void> applicationExists, bool bus);
     void join();
 
+    // The connection that asked the display about its bus. An X server that
+    // no client holds resets itself when its last client goes, and refuses
+    // connections while it does: closing this one before the toolkit has
+    // connected could leave the program without its display. It is closed
+    // once the application exists.
+    DisplayConnection m_displayProbe;
     std::promise<void> m_application;
     // Ready once fontconfig's configuration is loaded.
     std::future<void> m_configured;
@@ -76,7 +91,8 @@ private:
 // Whether a session bus can be reached without starting one: an address in
 // the environment, the user's bus in XDG_RUNTIME_DIR, or a bus already
 // started for this X display, whose address, when the display gives it, goes
-// to `displayAddress`.
-bool sessionBusExists(std::string* displayAddress = nullptr);
+// to `displayAddress`. The connection that asked the display goes to
+// `probe`, or is closed at once without one.
+bool sessionBusExists(std::string* displayAddress = nullptr, DisplayConnection* probe = nullptr);
 
 } // namespace runtime

@@ -1,9 +1,9 @@
 // Chooses the accessible interface of each of the program's widgets.
-#include "runtime/Accessibility.h"
+#include "accessibility/Accessibility.h"
 
+#include "accessibility/TextBoxAccessible.h"
 #include "runtime/Controls.h"
 #include "runtime/FormWindow.h"
-#include "runtime/TextBoxAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

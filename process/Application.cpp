@@ -1,14 +1,15 @@
 // The application the windows live in, the ending signals, the toolkit's
 // messages while its platform starts, and the program's run.
-#include "runtime/Application.h"
+#include "process/Application.h"
 
-#include "runtime/AccessibilityGuard.h"
+#include "accessibility/Accessibility.h"
+#include "accessibility/AccessibilityGuard.h"
+#include "process/DisplaySettings.h"
+#include "process/StartUp.h"
 #include "runtime/Diagnostics.h"
-#include "runtime/DisplaySettings.h"
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
-#include "runtime/StartUp.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace runtime {
@@ -49,18 +51,25 @@ namespace {
     }
 
     // The toolkit names the platform it tried in its messages; without them
-    // it is the first one QT_QPA_PLATFORM asks for, or the X display.
+    // it is the first one QT_QPA_PLATFORM asks for, or the X display. The
+    // name is read out of the toolkit's English text, as Qt 6.4.2 words it
+    // ("Could not find the Qt platform plugin "wayland" in """, "Could not
+    // load the Qt platform plugin "xcb" ..."), "not find" included; Qt
+    // promises no wording. When it changes, the program falls back to
+    // QT_QPA_PLATFORM, and the unknown-platform row of
+    // tests/program/program_test.py fails.
     std::string whyNoDisplay(const std::vector<HeldMessage>& held)
     {
         std::string platform = environment("QT_QPA_PLATFORM");
         platform = platform.substr(0, platform.find_first_of(";:"));
         bool unknown = false;
+        constexpr std::string_view named = "platform plugin \"";
         for (const HeldMessage& message : held) {
             const std::string text = message.text.toStdString();
-            const std::string::size_type quote = text.find("platform plugin \"");
+            const std::string::size_type quote = text.find(named);
             if (quote == std::string::npos)
                 continue;
-            const std::string::size_type from = quote + 17;
+            const std::string::size_type from = quote + named.size();
             platform = text.substr(from, text.find('"', from) - from);
             unknown = text.find("not find") != std::string::npos;
             break;
@@ -267,6 +276,9 @@ Application::Application(const char* programName)
     // platform's default face for nothing.
     QApplication::setWindowIcon(programIcon());
     QApplication::setFont(defaultUserInterfaceFont());
+    // Before any window is made, so that screen readers meet each widget
+    // through the interface chosen for it.
+    installAccessibleInterfaces();
 }
 
 Application::~Application() = default;

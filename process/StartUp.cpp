@@ -1,5 +1,5 @@
 // The start-up worker and the session-bus check.
-#include "runtime/StartUp.h"
+#include "process/StartUp.h"
 
 #include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
@@ -37,20 +37,6 @@ namespace {
         return {};
     }
 
-    // The connection that asked the display about its bus. An X server that
-    // no client holds resets itself when its last client goes, and refuses
-    // connections while it does: closing this one before the toolkit has
-    // connected could leave the program without its display. It is closed
-    // once the application exists.
-    xcb_connection_t* probeConnection = nullptr;
-
-    void closeProbe()
-    {
-        if (probeConnection)
-            xcb_disconnect(probeConnection);
-        probeConnection = nullptr;
-    }
-
     // The atom of an existing name, or XCB_ATOM_NONE.
     xcb_atom_t existingAtom(xcb_connection_t* connection, const std::string& name)
     {
@@ -78,8 +64,9 @@ namespace {
 
     // dbus-launch owns a selection named after the user and the machine on
     // the display whose bus it runs, and puts the bus's address on the
-    // owner's window; `address` receives it when it is there.
-    bool displayHasBus(const char* display, std::string& address)
+    // owner's window; `address` receives it when it is there, and `probe`
+    // the connection that asked.
+    bool displayHasBus(const char* display, std::string& address, DisplayConnection& probe)
     {
         const std::string id = machineId();
         const passwd* user = getpwuid(getuid());
@@ -101,13 +88,14 @@ namespace {
                 address = propertyText(connection, owner->owner, "_DBUS_SESSION_BUS_ADDRESS");
             std::free(owner);
         }
-        closeProbe();
-        probeConnection = connection;
+        probe.reset(connection);
         return owned;
     }
 }
 
-bool sessionBusExists(std::string* displayAddress)
+void DisplayConnectionCloser::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+
+bool sessionBusExists(std::string* displayAddress, DisplayConnection* probe)
 {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address)
@@ -121,7 +109,10 @@ bool sessionBusExists(std::string* displayAddress)
     if (!display || !*display)
         return false;
     std::string announced;
-    const bool owned = displayHasBus(display, announced);
+    DisplayConnection asked;
+    const bool owned = displayHasBus(display, announced, asked);
+    if (probe)
+        *probe = std::move(asked);
     if (displayAddress)
         *displayAddress = announced;
     return owned;
@@ -133,7 +124,7 @@ StartUp::StartUp()
     // included (they find programs through the session bus), so none is
     // started. Set before any thread that reads the environment exists.
     std::string displayAddress;
-    const bool bus = sessionBusExists(&displayAddress);
+    const bool bus = sessionBusExists(&displayAddress, &m_displayProbe);
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // A bus the display announces is taken from there, as dbus-launch
@@ -147,7 +138,6 @@ StartUp::StartUp()
         m_configured = configured.get_future();
         m_worker = std::thread(&StartUp::prepare, std::move(configured), m_application.get_future(), bus);
     } catch (const std::system_error& error) {
-        closeProbe();
         throw NoThreads("cannot start a thread: " + error.code().message());
     }
 }
@@ -172,18 +162,14 @@ void StartUp::prepare(std::promise<void> configured, std::future<void> applicati
         (void)QDBusConnection::sessionBus().isConnected();
 }
 
-StartUp::~StartUp()
-{
-    join();
-    closeProbe();
-}
+StartUp::~StartUp() { join(); }
 
 StartUp::Helping StartUp::withApplication()
 {
     // The program never shows a menu bar outside its windows; without this
     // every menu bar would first ask the session bus for a global one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    closeProbe();
+    m_displayProbe.reset();
     m_released = true;
     m_application.set_value();
     // fontconfig loads its configuration in every thread that asks before

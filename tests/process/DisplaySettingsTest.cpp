@@ -1,7 +1,7 @@
 // The scaling settings the program refuses before any window exists, and the
 // ones it leaves to the toolkit.
 
-#include "runtime/DisplaySettings.h"
+#include "process/DisplaySettings.h"
 
 #include <gtest/gtest.h>
 

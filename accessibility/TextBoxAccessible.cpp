@@ -1,7 +1,7 @@
 // The text interface screen readers read and edit a text box through.
-#include "runtime/TextBoxAccessible.h"
+#include "accessibility/TextBoxAccessible.h"
 
-#include "runtime/TextUnits.h"
+#include "accessibility/TextUnits.h"
 
 #include <QLineEdit>
 
@@ -212,8 +212,11 @@ void TextBoxAccessible::edit(int start, int end, const QString& text)
     if (b->isReadOnly())
         return;
     // A D-Bus string holds no NUL character, so one here is padding that the
-    // bridge added to reach a length the caller claimed; the text ends there.
-    // Only as much as fits is looked at.
+    // bridge added to reach a length the caller claimed (Qt 6.4.2's bridge
+    // pads InsertText so); the text ends there. The guard on the bus already
+    // bounds that length to the text sent (AccessibilityGuard.cpp, bound);
+    // this cut holds for a bridge reached without the guard. Only as much as
+    // fits is looked at.
     const qsizetype room = std::max<qsizetype>(0, b->maxLength() - (characterCount() - (end - start)));
     const QStringView fitting = QStringView(text).left(room);
     const qsizetype nul = fitting.indexOf(QChar(u'\0'));

@@ -1,6 +1,12 @@
 // Checks each call on the accessibility bus against AT-SPI's signatures and
-// properties before the toolkit's bridge answers it.
-#include "runtime/AccessibilityGuard.h"
+// properties before the toolkit's bridge answers it. What this file says the
+// bridge does (reads arguments without looking at their types, pads
+// InsertText, walks GetRangeExtents, never answers GetBoundedRanges) is how
+// Qt 6.4.2's bridge behaves, not what Qt promises.
+#include "accessibility/AccessibilityGuard.h"
+
+#include "runtime/Diagnostics.h"
+#include "runtime/Strings.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -15,18 +21,33 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace runtime {
 
 namespace {
-    // The toolkit's bridge joins the accessibility bus under this connection
-    // name and answers for every object below accessiblePath.
+    // Where the toolkit's AT-SPI bridge stands, as read from Qt 6.4.2 (Debian
+    // 12); Qt documents none of it, so a later Qt may move any of it. The
+    // bridge joins the accessibility bus under the connection name busName
+    // and answers for every object below accessiblePath (that prefix is
+    // AT-SPI's own). The bridge itself is exported at bridgePath, and the
+    // object that answers below accessiblePath is its one direct child that
+    // is a QDBusVirtualObject. When the bridge's object is not where it is
+    // looked for, the guard says so in one line (missingBridge) and the
+    // screen-reader suites fail; AccessibilityGuardTest shows the line.
     constexpr auto busName = "a11y";
     constexpr auto accessiblePath = "/org/a11y/atspi/accessible";
-    // The bridge itself is exported here, and the object that answers below
-    // accessiblePath is its child.
     constexpr auto bridgePath = "/org/a11y/atspi/registry/deviceeventcontroller";
+
+    // Said once a run when the bridge's object is not found: screen readers
+    // then get no answer from the program, and without the line nobody
+    // would know why.
+    void missingBridge(std::string_view what)
+    {
+        sayOnStandardError("screen readers get no answers: " + std::string(what)
+            + " (the toolkit's AT-SPI bridge is not laid out as in Qt 6.4)");
+    }
 
     constexpr std::string_view properties = "org.freedesktop.DBus.Properties";
     constexpr std::string_view introspectable = "org.freedesktop.DBus.Introspectable";
@@ -243,8 +264,6 @@ namespace {
         return { text.constData(), static_cast<std::size_t>(text.size()) };
     }
 
-    QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
     // The object a path names, as the bridge names them: the root is the
     // application, every other object its unique id below accessiblePath.
     QAccessibleInterface* accessibleAt(const QString& path)
@@ -360,8 +379,11 @@ namespace {
     // work before any interface of the program is asked, bounded to the text:
     // GetRangeExtents walks every offset of its range, however far outside
     // the text, and InsertText pads the inserted text to the length claimed
-    // (2^31 - 1 characters, or memory that was never sent). Nothing the
-    // bridge would answer differently is changed.
+    // (2^31 - 1 characters, or memory that was never sent). Both are how
+    // Qt 6.4.2's bridge reads those calls, not what AT-SPI asks of it. Nothing
+    // the bridge would answer differently is changed. A text box cuts what
+    // it is given once more (TextBoxAccessible::edit), for a bridge that is
+    // reached without the guard.
     void bound(QDBusMessage& call)
     {
         const QString member = call.member();
@@ -392,14 +414,14 @@ namespace {
     // One range of Text.GetBoundedRanges, which the bridge cannot send: its
     // own type for the answer is not registered with D-Bus, so the caller
     // would wait for an answer that never comes.
-    struct TextRange {
+    struct BoundedRange {
         int start = 0;
         int end = 0;
         QString content;
         QDBusVariant value;
     };
 
-    QDBusArgument& operator<<(QDBusArgument& argument, const TextRange& range)
+    QDBusArgument& operator<<(QDBusArgument& argument, const BoundedRange& range)
     {
         argument.beginStructure();
         argument << range.start << range.end << range.content << range.value;
@@ -407,7 +429,7 @@ namespace {
         return argument;
     }
 
-    const QDBusArgument& operator>>(const QDBusArgument& argument, TextRange& range)
+    const QDBusArgument& operator>>(const QDBusArgument& argument, BoundedRange& range)
     {
         argument.beginStructure();
         argument >> range.start >> range.end >> range.content >> range.value;
@@ -420,8 +442,8 @@ class AccessibilityGuard::Guard final : public QDBusVirtualObject, public QAcces
 public:
     Guard()
     {
-        qDBusRegisterMetaType<TextRange>();
-        qDBusRegisterMetaType<QList<TextRange>>();
+        qDBusRegisterMetaType<BoundedRange>();
+        qDBusRegisterMetaType<QList<BoundedRange>>();
         QAccessible::installActivationObserver(this);
     }
 
@@ -439,7 +461,10 @@ public:
     // Called as accessibility comes on, before the bridge registers the
     // object that answers for the accessible objects: the guard takes the
     // path first, so no call ever reaches that object unchecked, and the
-    // bridge's own registration finds the path taken.
+    // bridge's own registration finds the path taken. That order is Qt
+    // 6.4.2's (observers are told before the bridge registers), not a
+    // promise; in the other order the guard finds the bridge's object on the
+    // path and takes its place.
     void accessibilityActiveChanged(bool active) override
     {
         if (active)
@@ -459,8 +484,10 @@ public:
             // The bridge came first (accessibility was on before the guard
             // existed): it steps back behind the guard.
             auto* bridgeObject = qobject_cast<QDBusVirtualObject*>(there);
-            if (!bridgeObject)
+            if (!bridgeObject) {
+                missingBridge("the object on the accessibility path is not the bridge's");
                 return;
+            }
             m_bridge = bridgeObject;
             bus.unregisterObject(path);
         }
@@ -482,12 +509,16 @@ public:
         // The bridge reports no ranges at all; the guard sends that answer.
         if (message.interface() == QLatin1String("org.a11y.atspi.Text")
             && message.member() == QLatin1String("GetBoundedRanges") && accessibleAt(message.path())) {
-            connection.send(message.createReply(QVariant::fromValue(QList<TextRange>())));
+            connection.send(message.createReply(QVariant::fromValue(QList<BoundedRange>())));
             return true;
         }
         QDBusVirtualObject* target = bridge();
-        if (!target)
+        if (!target) {
+            if (!m_saidMissing)
+                missingBridge("the bridge's object is not at " + std::string(bridgePath));
+            m_saidMissing = true;
             return false;
+        }
         QDBusMessage call = message;
         bound(call);
         return target->handleMessage(call, connection);
@@ -507,10 +538,11 @@ private:
     }
 
     mutable QPointer<QDBusVirtualObject> m_bridge;
+    bool m_saidMissing = false;
 };
 
 // Accessibility comes on only once the bus answers, with the event loop
-// running, so the observer sees every activation. Asking QAccessible whether it
+// running (so Qt 6.4.2 does), so the observer sees every activation. Asking QAccessible whether it
 // is already on would start the bridge, and its session bus connection, here on
 // the main thread.
 AccessibilityGuard::AccessibilityGuard()

@@ -1,5 +1,5 @@
 // Characters, words, sentences and lines of a text box's text, by offset.
-#include "runtime/TextUnits.h"
+#include "accessibility/TextUnits.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,0 +1,1 @@
+"""The measurements of bench/measure.py, a module for each kind."""
