@@ -2,6 +2,8 @@
 // properties before the toolkit's bridge answers it.
 #include "accessibility/AccessibilityGuard.h"
 
+#include "accessibility/TextBoxAccessible.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -389,6 +391,43 @@ namespace {
         call.setArguments(arguments);
     }
 
+    // Text.GetRangeExtents as the bridge answers it (Qt 6.4,
+    // AtSpiAdaptor::getRangeExtents) asks the text for the rectangle of every
+    // offset of the range, each of which costs a text box a pass over its
+    // text: a full box took seconds a call. While the bridge answers, the box
+    // gives every offset of the range the whole range's rectangle, found in
+    // one pass, so the union the bridge makes is the same and the bridge still
+    // turns it into the coordinates asked for. Any other use of the
+    // characters' rectangles would still get rectangles within the range's.
+    class RangeWalk {
+    public:
+        explicit RangeWalk(const QDBusMessage& call)
+        {
+            if (call.interface() != QLatin1String("org.a11y.atspi.Text")
+                || call.member() != QLatin1String("GetRangeExtents"))
+                return;
+            QAccessibleInterface* object = accessibleAt(call.path());
+            m_box = object && object->isValid() ? dynamic_cast<TextBoxAccessible*>(object->textInterface()) : nullptr;
+            if (!m_box)
+                return;
+            const QList<QVariant> arguments = call.arguments();
+            const int end = arguments.at(1).toInt();
+            m_box->beginRangeWalk(arguments.at(0).toInt(), end == -1 ? m_box->characterCount() : end);
+        }
+
+        ~RangeWalk()
+        {
+            if (m_box)
+                m_box->endRangeWalk();
+        }
+
+        RangeWalk(const RangeWalk&) = delete;
+        RangeWalk& operator=(const RangeWalk&) = delete;
+
+    private:
+        TextBoxAccessible* m_box = nullptr;
+    };
+
     // One range of Text.GetBoundedRanges, which the bridge cannot send: its
     // own type for the answer is not registered with D-Bus, so the caller
     // would wait for an answer that never comes.
@@ -490,6 +529,7 @@ public:
             return false;
         QDBusMessage call = message;
         bound(call);
+        const RangeWalk walk(call);
         return target->handleMessage(call, connection);
     }
 

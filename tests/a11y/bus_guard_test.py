@@ -16,7 +16,9 @@ with the About window open, dialog) and sends each of them:
    text boxes stay empty);
 2. the right signatures with extreme values (negative and huge offsets,
    empty and 1 MB strings): each must be answered, with a reply or an error,
-   within a time limit.
+   within a time limit;
+3. ten GetRangeExtents over the whole text of a full text box sent at once,
+   all answered within that limit.
 
 At the end a click on Fe, through AT-SPI, must still fill the panel, read
 back over AT-SPI. Exit status: 0 passed, 1 failed.
@@ -263,6 +265,32 @@ class Bus:
                               f"within {timeout:.0f} s")
             return "error", Gio.DBusError.get_remote_error(error)
 
+    def call_many(self, path, interface, member, signature, values, count, timeout=ANSWER_TIMEOUT):
+        """Sends count copies of the call at once, as a client that does not
+        wait for answers; returns their answers (GLib variants or errors),
+        and raises Failure when they have not all come within timeout of the
+        first being sent."""
+        Gio, GLib = self.Gio, self.GLib
+        answers = []
+
+        def answered(connection, result):
+            try:
+                answers.append(connection.call_finish(result))
+            except GLib.Error as error:
+                answers.append(error)
+
+        context = GLib.MainContext.get_thread_default() or GLib.MainContext.default()
+        for _ in range(count):
+            self.connection.call(self.name, path, interface, member, GLib.Variant(signature, values), None,
+                                 Gio.DBusCallFlags.NO_AUTO_START, int(timeout * 1000) + 5000, None, answered)
+        deadline = time.monotonic() + timeout
+        while len(answers) < count and time.monotonic() < deadline:
+            context.iteration(False) or time.sleep(0.01)
+        if len(answers) < count:
+            raise Failure(f"{len(answers)} of {count} calls of {interface}.{member}{signature} {short(values)} "
+                          f"sent at once on {path} answered within {timeout:.0f} s")
+        return answers
+
     def close(self):
         self.connection.close_sync(None)
 
@@ -341,6 +369,19 @@ def send_extreme_calls(session, bus, objects):
           f"{slowest[0] * 1000:.0f} ms ({slowest[1]})")
 
 
+def queued_range_extents(session, bus, path):
+    """Extents of the whole text of a full box, asked ten times at once: a
+    screen reader's burst must be answered while the window still answers
+    the rest; each answer covers the box's text, not nothing."""
+    bus.call(path, "org.a11y.atspi.EditableText", "SetTextContents", "(s)", (MEGABYTE,))
+    answers = bus.call_many(path, "org.a11y.atspi.Text", "GetRangeExtents", "(iiu)", (0, -1, 0), 10)
+    alive(session, "ten GetRangeExtents(0, -1) on a full text box")
+    bus.call(path, "org.a11y.atspi.EditableText", "SetTextContents", "(s)", ("",))
+    bad = [a for a in answers if not hasattr(a, "unpack") or a.unpack()[2] <= 0 or a.unpack()[3] <= 0]
+    if bad:
+        raise Failure(f"GetRangeExtents(0, -1) on a full text box answered {bad[0]!r}")
+
+
 def run(program):
     failures = []
     with a11y_test.Session(program) as session:
@@ -357,6 +398,7 @@ def run(program):
                 if seen != ("",) * 5:
                     failures.append(f"the refused calls changed the text boxes: {seen}")
                 send_extreme_calls(session, bus, objects)
+                queued_range_extents(session, bus, dict(objects)["text"])
             finally:
                 bus.close()
             alive(session, "both tables")
