@@ -4,6 +4,7 @@
 
 #include "accessibility/Accessibility.h"
 #include "accessibility/AccessibilityGuard.h"
+#include "accessibility/RegistryWait.h"
 #include "process/DisplaySettings.h"
 #include "process/StartUp.h"
 #include "runtime/Diagnostics.h"
@@ -268,6 +269,9 @@ struct Application::Parts {
     // Before the event loop runs, so that no call on the accessibility bus
     // reaches the toolkit's bridge unchecked.
     const AccessibilityGuard accessibilityGuard;
+    // Before the event loop runs too, so that the bridge gets the
+    // accessibility bus only once the registry answers.
+    const RegistryWait registryWait;
 };
 
 Application::Application(const char* programName)
