@@ -444,9 +444,10 @@ namespace {
     // offset of the range, each of which costs a text box a pass over its
     // text: a full box took seconds a call. While the bridge answers, the box
     // gives every offset of the range the whole range's rectangle, found in
-    // one pass, so the union the bridge makes is the same and the bridge still
-    // turns it into the coordinates asked for. Any other use of the
-    // characters' rectangles would still get rectangles within the range's.
+    // one pass, so the union the bridge makes is the same (in text that mixes
+    // directions, where the range is drawn) and the bridge still turns it into
+    // the coordinates asked for. Any other use of the characters' rectangles
+    // would still get rectangles within the range's.
     class RangeWalk {
     public:
         explicit RangeWalk(const QDBusMessage& call)
