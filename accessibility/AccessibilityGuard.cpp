@@ -5,6 +5,7 @@
 // Qt 6.4.2's bridge behaves, not what Qt promises.
 #include "accessibility/AccessibilityGuard.h"
 
+#include "accessibility/TextBoxAccessible.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Strings.h"
 
@@ -257,6 +258,10 @@ namespace {
             [](QAccessibleInterface* o) { return o->editableTextInterface() != nullptr; } },
         { "org.a11y.atspi.Table", [](QAccessibleInterface* o) { return o->tableInterface() != nullptr; } },
         { "org.a11y.atspi.Text", [](QAccessibleInterface* o) { return o->textInterface() != nullptr; } },
+        // Qt 6.4's bridge answers images for no object: it lists no Image
+        // interface and answers their properties with UnknownInterface, but
+        // their methods with UnknownObject, as if the object were gone.
+        { "org.a11y.atspi.Image", [](QAccessibleInterface*) { return false; } },
     };
 
     std::string_view view(const QByteArray& text)
@@ -289,6 +294,28 @@ namespace {
         // An object the guard cannot find is left to the bridge, which
         // answers with an error.
         return !object || !object->isValid() || offer->offers(object);
+    }
+
+    // The names of an object's actions as the bridge numbers them (Qt 6.4,
+    // QAccessibleBridgeUtils::effectiveActionNames): its action interface's,
+    // then increase and decrease for an object with a value.
+    QStringList actionNames(QAccessibleInterface* object)
+    {
+        QStringList names;
+        if (QAccessibleActionInterface* actions = object->actionInterface())
+            names = actions->actionNames();
+        if (object->valueInterface())
+            for (const QString& name :
+                { QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction() })
+                if (!names.contains(name))
+                    names.append(name);
+        return names;
+    }
+
+    // Whether the call names one of an object's actions by its index.
+    bool actionCall(const QDBusMessage& call)
+    {
+        return call.interface() == QLatin1String("org.a11y.atspi.Action") && call.signature() == QLatin1String("i");
     }
 
     // The D-Bus signature of a value that arrived inside a variant.
@@ -372,7 +399,29 @@ namespace {
         if (!offered(interface, call.path()))
             return refuse(
                 call, QDBusError::UnknownInterface, QStringLiteral("The object offers no %1").arg(call.interface()));
+        // The bridge answers an action index outside the object's actions
+        // with UnknownObject, as if the object were gone.
+        if (actionCall(call))
+            if (QAccessibleInterface* object = accessibleAt(call.path()); object && object->isValid()) {
+                const int index = call.arguments().at(0).toInt();
+                const auto count = static_cast<int>(actionNames(object).size());
+                if (index < 0 || index >= count)
+                    return refuse(call, QDBusError::InvalidArgs,
+                        QStringLiteral("The object has %1 actions; there is no action %2").arg(count).arg(index));
+            }
         return std::nullopt;
+    }
+
+    // Properties.Set of the application's id, the one property the bridge
+    // sets without replying.
+    bool settingId(const QDBusMessage& call)
+    {
+        if (call.interface() != QLatin1String(properties.data(), static_cast<qsizetype>(properties.size()))
+            || call.member() != QLatin1String("Set"))
+            return false;
+        const QList<QVariant> arguments = call.arguments();
+        return arguments.size() == 3 && arguments.at(0).toString() == QLatin1String("org.a11y.atspi.Application")
+            && arguments.at(1).toString() == QLatin1String("Id");
     }
 
     // A fitting call whose values would have the bridge itself do unbounded
@@ -410,6 +459,44 @@ namespace {
         // bridge's reply still goes to the client that asked.
         call.setArguments(arguments);
     }
+
+    // Text.GetRangeExtents as the bridge answers it (Qt 6.4,
+    // AtSpiAdaptor::getRangeExtents) asks the text for the rectangle of every
+    // offset of the range, each of which costs a text box a pass over its
+    // text: a full box took seconds a call. While the bridge answers, the box
+    // gives every offset of the range the whole range's rectangle, found in
+    // one pass, so the union the bridge makes is the same (in text that mixes
+    // directions, where the range is drawn) and the bridge still turns it into
+    // the coordinates asked for. Any other use of the characters' rectangles
+    // would still get rectangles within the range's.
+    class RangeWalk {
+    public:
+        explicit RangeWalk(const QDBusMessage& call)
+        {
+            if (call.interface() != QLatin1String("org.a11y.atspi.Text")
+                || call.member() != QLatin1String("GetRangeExtents"))
+                return;
+            QAccessibleInterface* object = accessibleAt(call.path());
+            m_box = object && object->isValid() ? dynamic_cast<TextBoxAccessible*>(object->textInterface()) : nullptr;
+            if (!m_box)
+                return;
+            const QList<QVariant> arguments = call.arguments();
+            const int end = arguments.at(1).toInt();
+            m_box->beginRangeWalk(arguments.at(0).toInt(), end == -1 ? m_box->characterCount() : end);
+        }
+
+        ~RangeWalk()
+        {
+            if (m_box)
+                m_box->endRangeWalk();
+        }
+
+        RangeWalk(const RangeWalk&) = delete;
+        RangeWalk& operator=(const RangeWalk&) = delete;
+
+    private:
+        TextBoxAccessible* m_box = nullptr;
+    };
 
     // One range of Text.GetBoundedRanges, which the bridge cannot send: its
     // own type for the answer is not registered with D-Bus, so the caller
@@ -506,6 +593,16 @@ public:
             connection.send(*error);
             return true;
         }
+        // The bridge does not know GetLocalizedName and gives its actions no
+        // localized names of their own; the guard answers with the name the
+        // object's action interface gives in the user's language.
+        if (actionCall(message) && message.member() == QLatin1String("GetLocalizedName"))
+            if (QAccessibleInterface* object = accessibleAt(message.path()); object && object->isValid()) {
+                const QString name = actionNames(object).at(message.arguments().at(0).toInt());
+                QAccessibleActionInterface* actions = object->actionInterface();
+                connection.send(message.createReply(actions ? actions->localizedActionName(name) : name));
+                return true;
+            }
         // The bridge reports no ranges at all; the guard sends that answer.
         if (message.interface() == QLatin1String("org.a11y.atspi.Text")
             && message.member() == QLatin1String("GetBoundedRanges") && accessibleAt(message.path())) {
@@ -521,7 +618,26 @@ public:
         }
         QDBusMessage call = message;
         bound(call);
-        return target->handleMessage(call, connection);
+        const RangeWalk walk(call);
+        const bool answered = target->handleMessage(call, connection);
+        // Qt 6.4's bridge sets the application's id and sends no reply
+        // (AtSpiAdaptor::applicationInterface, SetId), so the caller would
+        // wait for its time-out: the guard replies for it.
+        if (answered && settingId(message) && message.isReplyRequired())
+            connection.send(message.createReply());
+        // The bridge declines many AT-SPI calls it has no answer for on the
+        // object (an application's methods on a button, Selection on objects
+        // without one, scrolling), and the bus then tells the caller there is
+        // no such object: the guard says what is true instead.
+        if (!answered && message.interface().startsWith(QLatin1String("org.a11y.atspi."))) {
+            QAccessibleInterface* object = accessibleAt(message.path());
+            if (object && object->isValid()) {
+                connection.send(refuse(message, QDBusError::NotSupported,
+                    QStringLiteral("The object does not answer %1.%2").arg(message.interface(), message.member())));
+                return true;
+            }
+        }
+        return answered;
     }
 
 private:

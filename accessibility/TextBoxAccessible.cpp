@@ -3,9 +3,12 @@
 
 #include "accessibility/TextUnits.h"
 
+#include <QGlyphRun>
 #include <QLineEdit>
+#include <QRawFont>
 
 #include <algorithm>
+#include <limits>
 
 namespace runtime {
 
@@ -151,6 +154,13 @@ const QTextLayout& TextBoxAccessible::layout() const
 
 QRect TextBoxAccessible::characterRect(int offset) const
 {
+    if (m_walk && offset >= m_walk->start && offset <= m_walk->end)
+        return m_walk->rect;
+    return oneCharacterRect(offset);
+}
+
+QRect TextBoxAccessible::oneCharacterRect(int offset) const
+{
     // The caret's rectangle tells where the box has scrolled its text to;
     // each character lies as far from it as the text between them is wide.
     // Offsets outside the text get an empty rectangle at the nearer end.
@@ -165,6 +175,45 @@ QRect TextBoxAccessible::characterRect(int offset) const
     const QRect local(x, caret.y(), width, caret.height());
     return QRect(box()->mapToGlobal(local.topLeft()), local.size());
 }
+
+QRect TextBoxAccessible::rangeRect(int start, int end) const
+{
+    const int first = clamped(start);
+    const int last = clamped(end);
+    if (last < first)
+        return {};
+    // Each character's own rectangle costs a pass over the text, so only the
+    // two ends are asked for theirs. In text of one direction the characters
+    // between lie between them. Text that mixes directions may draw them
+    // beyond either end, so the glyphs of the range count too: there the
+    // rectangle is where the range is drawn, which may reach further than
+    // the characters' own rectangles, which run from one caret position to
+    // the next.
+    QRect rect = oneCharacterRect(first) | oneCharacterRect(last);
+    if (last == first)
+        return rect;
+    const QTextLayout& line = layout();
+    const QRect caret = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int origin = caret.x() + caret.width() / 2 - qRound(line.lineAt(0).cursorToX(box()->cursorPosition()));
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    for (const QGlyphRun& run : line.glyphRuns(first, std::min(last + 1, characterCount()) - first)) {
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype i = 0; i < positions.size() && i < advances.size(); ++i) {
+            left = std::min(left, qRound(positions.at(i).x()));
+            right = std::max(right, qRound(positions.at(i).x() + advances.at(i).x()));
+        }
+    }
+    if (left > right)
+        return rect;
+    const QRect local(origin + left, caret.y(), right - left, caret.height());
+    return rect | QRect(box()->mapToGlobal(local.topLeft()), local.size());
+}
+
+void TextBoxAccessible::beginRangeWalk(int start, int end) { m_walk = RangeWalk { start, end, rangeRect(start, end) }; }
+
+void TextBoxAccessible::endRangeWalk() { m_walk.reset(); }
 
 int TextBoxAccessible::offsetAtPoint(const QPoint& point) const
 {

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 
@@ -48,6 +49,19 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
+    // The rectangle of every character from `start` to `end`, both included
+    // and clamped to the text, as characterRect() gives them one by one, found
+    // in one pass over the range instead of one pass over the text for each
+    // character.
+    [[nodiscard]] QRect rangeRect(int start, int end) const;
+
+    // While a walk over the range from `start` to `end` lasts, characterRect()
+    // answers each of the range's offsets with the whole range's rectangle,
+    // so that a walk that joins every character's rectangle takes as long as
+    // one pass over the range. endRangeWalk() ends it.
+    void beginRangeWalk(int start, int end);
+    void endRangeWalk();
+
     // QAccessibleEditableTextInterface
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString& text) override;
@@ -63,7 +77,18 @@ private:
     // much of `text` as the box has room for, the way typing does.
     void edit(int start, int end, const QString& text);
 
+    // The rectangle of the character at `offset`, as characterRect() gives it
+    // outside a walk.
+    [[nodiscard]] QRect oneCharacterRect(int offset) const;
+
+    struct RangeWalk {
+        int start = 0;
+        int end = 0;
+        QRect rect;
+    };
+
     mutable std::unique_ptr<QTextLayout> m_layout;
+    std::optional<RangeWalk> m_walk;
 };
 
 } // namespace runtime

@@ -4,6 +4,7 @@
 
 #include "accessibility/Accessibility.h"
 #include "accessibility/AccessibilityGuard.h"
+#include "accessibility/RegistryWait.h"
 #include "process/DisplaySettings.h"
 #include "process/StartUp.h"
 #include "runtime/Diagnostics.h"
@@ -87,15 +88,34 @@ namespace {
         return "cannot start the windowing platform \"" + platform + "\"";
     }
 
+    // When the toolkit cannot start one of its threads (Qt 6.4, QThread::start)
+    // it says so and goes on as if the thread ran, waiting on it forever: the
+    // display's event reader, or the session bus's thread, on which the
+    // start-up worker and then the main thread wait. The program ends there,
+    // from whichever thread asked, with one line of its own. The test of the
+    // process limits fails should the toolkit's words change.
+    void endWhenNoThread(QtMsgType type, const QString& text)
+    {
+        const QLatin1String failed("QThread::start: Thread creation error (");
+        if ((type != QtWarningMsg && type != QtCriticalMsg) || !text.startsWith(failed)
+            || !text.endsWith(QLatin1Char(')')))
+            return;
+        sayOnStandardError(
+            "cannot start a thread: " + text.mid(failed.size(), text.size() - failed.size() - 1).toStdString());
+        std::_Exit(1);
+    }
+
     // The toolkit's messages, as the toolkit formats them, through the same
     // channel as the program's own.
     void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
+        endWhenNoThread(type, text);
         standardError().say(qFormatLogMessage(type, context, text).toStdString());
     }
 
     void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
+        endWhenNoThread(type, text);
         std::unique_lock lock(heldMessagesLock);
         if (!heldMessages) {
             lock.unlock();
@@ -257,6 +277,9 @@ struct Application::Parts {
     // Before the event loop runs, so that no call on the accessibility bus
     // reaches the toolkit's bridge unchecked.
     const AccessibilityGuard accessibilityGuard;
+    // Before the event loop runs too, so that the bridge gets the
+    // accessibility bus only once the registry answers.
+    const RegistryWait registryWait;
 };
 
 Application::Application(const char* programName)

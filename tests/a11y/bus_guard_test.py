@@ -16,7 +16,13 @@ with the About window open, dialog) and sends each of them:
    text boxes stay empty);
 2. the right signatures with extreme values (negative and huge offsets,
    empty and 1 MB strings): each must be answered, with a reply or an error,
-   within a time limit.
+   within a time limit;
+3. calls the toolkit's bridge declines on objects that exist (action
+   indexes out of range, methods it does not implement) must get a fitting
+   error, not the bus's word that there is no such object, and setting the
+   application's id must be answered;
+4. ten GetRangeExtents over the whole text of a full text box sent at once,
+   all answered within that limit.
 
 At the end a click on Fe, through AT-SPI, must still fill the panel, read
 back over AT-SPI. Exit status: 0 passed, 1 failed.
@@ -219,6 +225,25 @@ EXTREME_CALLS = [
     (PROPERTIES, "Get", "(ss)", (MEGABYTE, "")),
 ]
 
+def answered_calls(actions):
+    """Table 3: calls the bridge left unanswered, or answered as if the
+    object were gone, as (interface, member, signature, values, expected
+    error or None for a reply); action indexes count from the object's
+    number of actions."""
+    action = "org.a11y.atspi.Action"
+    for member in ("GetName", "GetDescription", "GetKeyBinding", "GetLocalizedName"):
+        if actions:
+            yield action, member, "(i)", (actions - 1,), None
+        yield action, member, "(i)", (actions,), INVALID_ARGS
+        yield action, member, "(i)", (-1,), INVALID_ARGS
+    yield action, "DoAction", "(i)", (actions,), INVALID_ARGS
+    yield action, "DoAction", "(i)", (INT_MIN,), INVALID_ARGS
+    for member, signature, values in (("GetImageSize", "()", ()), ("GetImageExtents", "(u)", (0,)),
+                                      ("GetImagePosition", "(u)", (1,))):
+        yield "org.a11y.atspi.Image", member, signature, values, UNKNOWN_INTERFACE
+    yield "org.a11y.atspi.Component", "ScrollTo", "(u)", (0,), NOT_SUPPORTED
+
+
 class Bus:
     """The program's end of the accessibility bus, reached with raw calls."""
 
@@ -249,19 +274,45 @@ class Bus:
                                          GLib.VariantType(reply), self.Gio.DBusCallFlags.NONE, 2000, None).unpack()
 
     def call(self, path, interface, member, signature, values, timeout=ANSWER_TIMEOUT):
-        """Sends the call; returns ("reply", None) or ("error", its D-Bus
+        """Sends the call; returns ("reply", its values) or ("error", its D-Bus
         name), and raises Failure when no answer comes within timeout."""
         Gio, GLib = self.Gio, self.GLib
         arguments = GLib.Variant(signature, values) if signature != "()" else None
         try:
-            self.connection.call_sync(self.name, path, interface, member, arguments, None,
-                                      Gio.DBusCallFlags.NO_AUTO_START, int(timeout * 1000), None)
-            return "reply", None
+            reply = self.connection.call_sync(self.name, path, interface, member, arguments, None,
+                                              Gio.DBusCallFlags.NO_AUTO_START, int(timeout * 1000), None)
+            return "reply", reply.unpack() if reply is not None else None
         except GLib.Error as error:
             if error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT):
                 raise Failure(f"no answer to {interface}.{member}{signature} {short(values)} on {path} "
                               f"within {timeout:.0f} s")
             return "error", Gio.DBusError.get_remote_error(error)
+
+    def call_many(self, path, interface, member, signature, values, count, timeout=ANSWER_TIMEOUT):
+        """Sends count copies of the call at once, as a client that does not
+        wait for answers; returns their answers (GLib variants or errors),
+        and raises Failure when they have not all come within timeout of the
+        first being sent."""
+        Gio, GLib = self.Gio, self.GLib
+        answers = []
+
+        def answered(connection, result):
+            try:
+                answers.append(connection.call_finish(result))
+            except GLib.Error as error:
+                answers.append(error)
+
+        context = GLib.MainContext.get_thread_default() or GLib.MainContext.default()
+        for _ in range(count):
+            self.connection.call(self.name, path, interface, member, GLib.Variant(signature, values), None,
+                                 Gio.DBusCallFlags.NO_AUTO_START, int(timeout * 1000) + 5000, None, answered)
+        deadline = time.monotonic() + timeout
+        while len(answers) < count and time.monotonic() < deadline:
+            context.iteration(False) or time.sleep(0.01)
+        if len(answers) < count:
+            raise Failure(f"{len(answers)} of {count} calls of {interface}.{member}{signature} {short(values)} "
+                          f"sent at once on {path} answered within {timeout:.0f} s")
+        return answers
 
     def close(self):
         self.connection.close_sync(None)
@@ -324,6 +375,28 @@ def send_wrong_calls(session, bus, objects, failures):
     print(f"table 1: {len(cases)} (method, arguments) cases on {len(objects)} objects, {sent} calls")
 
 
+def send_answered_calls(session, bus, objects, failures):
+    """Table 3, and the application's id set the way the registry sets it:
+    each call must be answered, with a reply or the expected error."""
+    from gi.repository import GLib
+
+    for role, path in objects:
+        kind, value = bus.call(path, PROPERTIES, "Get", "(ss)", ("org.a11y.atspi.Action", "NActions"))
+        actions = value[0] if kind == "reply" else 0
+        for interface, member, signature, values, expected in answered_calls(actions):
+            what = f"{interface}.{member}{signature} {short(values)} on the {role} of {actions} actions"
+            kind, error = bus.call(path, interface, member, signature, values)
+            alive(session, what, error)
+            if (kind == "error" and error != expected) or (kind == "reply" and expected is not None):
+                failures.append(f"{what} got {error or 'a reply'}, not {expected or 'a reply'}")
+    print(f"table 3: {len(list(answered_calls(1)))} (method, arguments) cases on {len(objects)} objects")
+    application = ("org.a11y.atspi.Application", "Id")
+    bus.call(ROOT, PROPERTIES, "Set", "(ssv)", application + (GLib.Variant("i", 77),))
+    kind, value = bus.call(ROOT, PROPERTIES, "Get", "(ss)", application)
+    if (kind, value) != ("reply", (77,)):
+        failures.append(f"the application's id read back as {value!r} after it was set to 77")
+
+
 def send_extreme_calls(session, bus, objects):
     """Table 2: every call must be answered within the time limit."""
     slowest = (0.0, "")
@@ -341,6 +414,19 @@ def send_extreme_calls(session, bus, objects):
           f"{slowest[0] * 1000:.0f} ms ({slowest[1]})")
 
 
+def queued_range_extents(session, bus, path):
+    """Extents of the whole text of a full box, asked ten times at once: a
+    screen reader's burst must be answered while the window still answers
+    the rest; each answer covers the box's text, not nothing."""
+    bus.call(path, "org.a11y.atspi.EditableText", "SetTextContents", "(s)", (MEGABYTE,))
+    answers = bus.call_many(path, "org.a11y.atspi.Text", "GetRangeExtents", "(iiu)", (0, -1, 0), 10)
+    alive(session, "ten GetRangeExtents(0, -1) on a full text box")
+    bus.call(path, "org.a11y.atspi.EditableText", "SetTextContents", "(s)", ("",))
+    bad = [a for a in answers if not hasattr(a, "unpack") or a.unpack()[2] <= 0 or a.unpack()[3] <= 0]
+    if bad:
+        raise Failure(f"GetRangeExtents(0, -1) on a full text box answered {bad[0]!r}")
+
+
 def run(program):
     failures = []
     with a11y_test.Session(program) as session:
@@ -356,7 +442,12 @@ def run(program):
                 seen = tuple(tree.text(box) for box in boxes)
                 if seen != ("",) * 5:
                     failures.append(f"the refused calls changed the text boxes: {seen}")
+                pictures = [o for o in tree.objects(about) if o.get_role_name() == "image"]
+                if not pictures:
+                    raise Failure("the About window shows no image")
+                send_answered_calls(session, bus, objects + [("image", pictures[0].path)], failures)
                 send_extreme_calls(session, bus, objects)
+                queued_range_extents(session, bus, dict(objects)["text"])
             finally:
                 bus.close()
             alive(session, "both tables")

@@ -5,6 +5,7 @@
 
 #include "RuntimeFixture.h"
 
+#include "accessibility/TextBoxAccessible.h"
 #include "app/Project.h"
 
 #include <QAccessible>
@@ -12,7 +13,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace zvtest {
 namespace {
@@ -164,6 +167,45 @@ namespace {
             EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(r.topLeft())) << offset;
         }
         EXPECT_EQ(m_text->offsetAtPoint(box.center() + QPoint(10000, 0)), 4);
+    }
+
+    // A range's rectangle, found in one pass, is the one that joining every
+    // character's rectangle in it gives, a rounding of a pixel apart; where
+    // right-to-left characters lie in it, it holds every character's rectangle.
+    TEST_F(QtTextBoxAccessible, RangeRectangleJoinsEveryCharacterOfTheRange)
+    {
+        auto* box = dynamic_cast<runtime::TextBoxAccessible*>(m_text);
+        ASSERT_NE(box, nullptr);
+        const QString hebrew = QStringLiteral("ab \u05d0\u05d1\u05d2 cd");
+        for (const QString& value :
+            { QStringLiteral("Iron 55.847"), QStringLiteral("\u0e40\u0e2b\u0e25\u0e47\u0e01 Fe"), hebrew }) {
+            m_box->setText(value);
+            const int n = m_text->characterCount();
+            for (auto [start, end] : { std::pair { 0, n }, std::pair { 1, n - 1 }, std::pair { 2, 6 },
+                     std::pair { 4, n - 1 }, std::pair { 3, 3 }, std::pair { lowest, highest } }) {
+                QRect joined = m_text->characterRect(std::clamp(start, 0, n));
+                for (int offset = std::clamp(start, 0, n) + 1; offset <= std::clamp(end, 0, n); ++offset)
+                    joined |= m_text->characterRect(offset);
+                const QRect found = box->rangeRect(start, end);
+                const std::string what = text(value) + " " + std::to_string(start) + "-" + std::to_string(end);
+                EXPECT_EQ(found.top(), joined.top()) << what;
+                EXPECT_EQ(found.height(), joined.height()) << what;
+                if (value == hebrew) {
+                    EXPECT_TRUE(found.adjusted(-1, 0, 1, 0).contains(joined)) << what;
+                    continue;
+                }
+                EXPECT_NEAR(found.left(), joined.left(), 1) << what;
+                EXPECT_NEAR(found.right(), joined.right(), 1) << what;
+            }
+        }
+        // During a walk every offset of the range answers with the range's
+        // rectangle, and the walk's end brings the characters' own back.
+        const QRect first = m_text->characterRect(0);
+        box->beginRangeWalk(0, 4);
+        EXPECT_EQ(m_text->characterRect(2), box->rangeRect(0, 4));
+        EXPECT_NE(m_text->characterRect(6), box->rangeRect(0, 4));
+        box->endRangeWalk();
+        EXPECT_EQ(m_text->characterRect(0), first);
     }
 
     struct Edit {

@@ -18,7 +18,8 @@ Usage: program_test.py PROGRAM VERSION_TEXT GROUP, where GROUP is one of
              a second signal while the first is being handled, and
              standard error a pipe that nobody reads;
   bus        a session bus that only the X display announces;
-  limits     a limit on the user's processes that leaves no thread to be had.
+  limits     a limit on the user's processes that leaves no thread to be had,
+             or too few for the toolkit's own threads.
 
 Rows that need a display get an X server and a session bus of their own
 (Xvfb with -displayfd, so tests running side by side never share one). A row with a
@@ -347,6 +348,13 @@ def rows(version_text):
         Row("limits", "no thread to be had", display="absent", processes=1, env={"LSAN_OPTIONS": "detect_leaks=0"},
             status=1,
             stderr=["zumo-vellacor: cannot start a thread: Resource temporarily unavailable"]),
+    ] + [
+        # Threads enough for the start-up worker but not for the toolkit's
+        # own, which reads the display's events or talks to the session bus:
+        # the toolkit would wait for them forever.
+        Row("limits", "%d threads to be had" % n, processes=n, env={"LSAN_OPTIONS": "detect_leaks=0"}, status=1,
+            stderr=["zumo-vellacor: cannot start a thread: Resource temporarily unavailable"])
+        for n in (2, 3)
     ]
 
 
@@ -489,6 +497,7 @@ def run_row(program, row):
             os.chmod(folder, 0o755)
             program = shutil.copy(program, os.path.join(folder, "program"))
             as_user = {"user": 65534, "group": 65534, "extra_groups": []}
+            os.chown(runtime_dir, 65534, 65534)
 
         out_path, err_path = os.path.join(folder, "stdout"), os.path.join(folder, "stderr")
         unread = None
