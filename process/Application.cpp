@@ -4,6 +4,7 @@
 
 #include "accessibility/Accessibility.h"
 #include "accessibility/AccessibilityGuard.h"
+#include "process/DisplayProbe.h"
 #include "process/DisplaySettings.h"
 #include "process/StartUp.h"
 #include "runtime/Diagnostics.h"
@@ -281,9 +282,19 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
         sayOnStandardError(*refused);
         return 2;
     }
+    DisplayProbe display;
+    if (display.refusal()) {
+        sayOnStandardError(*display.refusal());
+        return 1;
+    }
+    if (const auto refused = refusedDisplaySetting(std::getenv, display.fontResolution())) {
+        sayOnStandardError(*refused);
+        return 2;
+    }
     int status = 0;
     try {
         const Application application(programName);
+        display.release();
         QtRuntime runtime(table);
         const SignalWatch watch(runtime);
         runtime.start();

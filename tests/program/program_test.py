@@ -66,8 +66,16 @@ class Row:
     name: str
     args: list = field(default_factory=list)
     # "own": an X server of the test's own; "absent": a display nobody
-    # serves; "none": no display in the environment at all.
+    # serves; "none": no display in the environment at all; "silent" and
+    # "noisy": a peer of the test's own on an X display's socket that accepts
+    # connections and never answers, or answers with bytes of no protocol.
     display: str = "own"
+    # WAYLAND_DISPLAY: None leaves it unset; "silent" and "noisy" name a
+    # peer's socket as above, "bus" the session bus's socket.
+    wayland: str = None
+    # The font resolution the test's X display gives: (its resources, as
+    # xrdb would set them, and an XSETTINGS manager's Xft/DPI or None).
+    desktop: tuple = None
     env: dict = field(default_factory=dict)
     # Font folders of a private font configuration; None keeps the system's.
     fonts: list = None
@@ -166,6 +174,78 @@ NAME_BOX_CENTRE = (168 + 48, 88 + 12)
 THAI_BUTTON_CENTRE = (8 + 36, 40 + 12)
 FORM1_CLIENT_HEIGHT = 573
 FORM2_TITLE = "\u0e15\u0e32\u0e23\u0e32\u0e07\u0e18\u0e32\u0e15\u0e38"
+
+
+# A peer on a display's socket, on the X socket of a display number no
+# server has, or on the path given. It never answers, or with "noisy" sends
+# bytes of no protocol: to an X client the start of a refusal whose reason
+# never comes. It says where it listens once it does.
+SILENT_PEER = r"""
+import os, socket, sys
+path, noisy = sys.argv[1], sys.argv[2] == "noisy"
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+if path == "x":
+    for n in range(5700, 6700):
+        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+            continue
+        try:
+            # The abstract socket, which an X client on Linux tries first.
+            server.bind("\0/tmp/.X11-unix/X%d" % n)
+        except OSError:
+            continue
+        path = ":%d" % n
+        break
+else:
+    server.bind(path)
+server.listen(16)
+print(path, flush=True)
+held = []
+while True:
+    connection, _ = server.accept()
+    held.append(connection)
+    if noisy:
+        connection.sendall(bytes(range(256)) * 16)
+"""
+
+
+# What a desktop tells every X program of its font resolution: the display's
+# resources (as xrdb sets them) and, when the second argument is a number, an
+# XSETTINGS manager's Xft/DPI in 1024ths of a dot per inch. It says "ready"
+# once both are in place and stays, as a manager does.
+DISPLAY_SETTINGS = r"""
+import ctypes, ctypes.util, signal, struct, sys
+x = ctypes.CDLL(ctypes.util.find_library("X11"))
+p, ul = ctypes.c_void_p, ctypes.c_ulong
+x.XOpenDisplay.restype = p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.argtypes = [p]
+x.XDefaultRootWindow.restype = ul
+x.XCreateSimpleWindow.argtypes = [p, ul, ctypes.c_int, ctypes.c_int] + [ctypes.c_uint] * 3 + [ul, ul]
+x.XCreateSimpleWindow.restype = ul
+x.XInternAtom.argtypes = [p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ul
+x.XChangeProperty.argtypes = [p, ul, ul, ul, ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+x.XSetSelectionOwner.argtypes = [p, ul, ul, ul]
+x.XSync.argtypes = [p, ctypes.c_int]
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+resources = sys.argv[1].encode()
+x.XChangeProperty(display, root, 23, 31, 8, 0, resources, len(resources))  # RESOURCE_MANAGER, STRING
+if sys.argv[2] != "-":
+    window = x.XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0)
+    settings = x.XInternAtom(display, b"_XSETTINGS_SETTINGS", 0)
+    data = (struct.pack("<B3xII", 0, 0, 1) + struct.pack("<BxH", 0, 7) + b"Xft/DPI\0"
+            + struct.pack("<Ii", 0, int(sys.argv[2])))
+    x.XChangeProperty(display, window, settings, settings, 8, 0, data, len(data))
+    x.XSetSelectionOwner(display, x.XInternAtom(display, b"_XSETTINGS_S0", 0), window, 0)
+x.XSync(display, 0)
+print("ready", flush=True)
+signal.pause()
+"""
+
+
+def unanswered(display):
+    return "zumo-vellacor: %s accepted the connection but did not answer within 5 seconds" % display
 
 
 def read_line(stream, patience):
@@ -271,6 +351,18 @@ def rows(version_text):
             stderr=["zumo-vellacor: cannot open display: DISPLAY is not set"]),
         Row("display", "display nobody serves", display="absent", status=1,
             stderr=["zumo-vellacor: cannot open display {display}"]),
+        # The toolkit would wait for the display's answer forever.
+        Row("display", "an X display that never answers", display="silent", status=1,
+            stderr=[unanswered("display {display}")]),
+        Row("display", "an X display that answers with noise", display="noisy", status=1,
+            stderr=[unanswered("display {display}")]),
+        Row("display", "a Wayland display that never answers", wayland="silent", status=1,
+            stderr=[unanswered("Wayland display {wayland}")]),
+        Row("display", "a Wayland display that answers with noise", wayland="noisy", status=1,
+            stderr=["zumo-vellacor: Wayland display {wayland} does not speak the Wayland protocol"]),
+        # The toolkit would end the program with status 1 and no word.
+        Row("display", "a Wayland display that is the session bus", wayland="bus", status=1,
+            stderr=["zumo-vellacor: Wayland display {wayland} does not speak the Wayland protocol"]),
         Row("display", "unknown platform", env={"QT_QPA_PLATFORM": "nonexistent"}, status=1,
             stderr=['zumo-vellacor: unknown windowing platform "nonexistent" in QT_QPA_PLATFORM']),
         Row("arguments", "--help", ["--help"], stdout=usage_problems),
@@ -320,6 +412,35 @@ def rows(version_text):
             status=128 + signal.SIGTERM)
         for variable, value in [("QT_SCALE_FACTOR", "1.5"), ("QT_SCREEN_SCALE_FACTORS", "screen=1.25"),
                                 ("QT_FONT_DPI", "120")]
+    ] + [
+        # The X display's own font resolution is held to QT_FONT_DPI's limits:
+        # the toolkit would work for minutes on one window, grow by
+        # gigabytes or fail to make the images it draws into.
+        Row("settings", "%s %s" % (name, value), desktop=desktop, status=2,
+            stderr=[scale_refusal(name, value, "a font resolution", 1536)])
+        for name, value, desktop in [
+            ("Xft.dpi", "100000", ("Xft.dpi:\t100000\n", None)),
+            ("Xft.dpi", "1e9", ("Xft.dpi:\t1e9\n", None)),
+            ("Xft.dpi", "2147483647", ("Xft.dpi:\t2147483647\n", None)),
+            ("Xft.dpi", "1537", ("Xft.dpi:\t1537\n", None)),
+            # XSETTINGS wins over the resources.
+            ("Xft/DPI", "2000", ("Xft.dpi:\t96\n", 2000 * 1024)),
+            ("Xft/DPI", "2097151", ("", 2 ** 31 - 1)),
+        ]
+    ] + [
+        Row("settings", "QT_SCALE_FACTOR=8 with Xft.dpi 288", env={"QT_SCALE_FACTOR": "8"},
+            desktop=("Xft.dpi:\t288\n", None), status=2,
+            stderr=["zumo-vellacor: QT_SCALE_FACTOR and Xft.dpi together would draw the windows "
+                    "24 times their size, more than 16"]),
+    ] + [
+        # A resolution the windows can be drawn at; QT_FONT_DPI overrides
+        # the display's, and the manager's overrides the resources.
+        Row("settings", name, env=env, desktop=desktop, signals=[signal.SIGTERM], status=128 + signal.SIGTERM)
+        for name, env, desktop in [
+            ("Xft.dpi 120", {}, ("Xft.dpi:\t120\n", None)),
+            ("QT_FONT_DPI=96 over Xft.dpi 100000", {"QT_FONT_DPI": "96"}, ("Xft.dpi:\t100000\n", None)),
+            ("Xft/DPI 120 over Xft.dpi 100000", {}, ("Xft.dpi:\t100000\n", 120 * 1024)),
+        ]
     ] + [
         # Pasting while the clipboard's owner never answers keeps the main
         # thread in the toolkit's own wait for about 15 seconds; each signal
@@ -398,6 +519,16 @@ def start_session_bus(folder):
                                            "--print-address={fd}"])
 
 
+def start_peer(path, kind, started):
+    """Starts SILENT_PEER on `path`, or "x" for an X display; returns where it listens."""
+    peer = subprocess.Popen([sys.executable, "-c", SILENT_PEER, path, kind], stdout=subprocess.PIPE)
+    started.append(peer)
+    where = read_line(peer.stdout, PATIENCE)
+    if not where:
+        raise Failure("the %s peer did not start" % kind)
+    return where
+
+
 def absent_display():
     """A display number that no server has: no socket and no lock file."""
     for n in range(5700, 6700):
@@ -458,8 +589,25 @@ def run_row(program, row):
                 bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(folder)
         elif row.display == "absent":
             display = absent_display()
+        elif row.display in ("silent", "noisy"):
+            display = start_peer("x", row.display, started)
         if display:
             env["DISPLAY"] = display
+        if row.desktop:
+            resources, xsettings = row.desktop
+            manager = subprocess.Popen([sys.executable, "-c", DISPLAY_SETTINGS, resources,
+                                        "-" if xsettings is None else str(xsettings)], env=env, stdout=subprocess.PIPE)
+            started.append(manager)
+            if read_line(manager.stdout, PATIENCE) != "ready":
+                raise Failure("the display's settings could not be set")
+        wayland = ""
+        if row.wayland == "bus":
+            wayland = env["DBUS_SESSION_BUS_ADDRESS"].split("path=", 1)[1].split(",", 1)[0]
+        elif row.wayland:
+            wayland = "wayland-%s" % row.wayland
+            start_peer(os.path.join(runtime_dir, wayland), row.wayland, started)
+        if wayland:
+            env["WAYLAND_DISPLAY"] = wayland
         if row.fonts is not None:
             env["FONTCONFIG_FILE"] = font_config(folder, row.fonts)
         env.update(row.env)
@@ -542,7 +690,7 @@ def run_row(program, row):
             os.close(unread)
             unread = None
         err_text = "" if row.stderr_unread else open(err_path, errors="replace").read()
-        expected_err = [line.replace("{display}", display) for line in row.stderr]
+        expected_err = [line.replace("{display}", display).replace("{wayland}", wayland) for line in row.stderr]
         if err_text.splitlines() != expected_err:
             problems.append("stderr was %r, expected %r" % (err_text, expected_err))
         out_text = open(out_path, errors="replace").read()
