@@ -6,6 +6,7 @@
 #include "accessibility/AccessibilityGuard.h"
 #include "process/DisplayProbe.h"
 #include "process/DisplaySettings.h"
+#include "process/Limits.h"
 #include "process/StartUp.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
@@ -278,6 +279,10 @@ Application::~Application() = default;
 
 int run(const char* programName, std::span<const windows::WindowClass* const> table)
 {
+    if (const auto refused = refusedLimit()) {
+        sayOnStandardError(*refused);
+        return 1;
+    }
     if (const auto refused = refusedDisplaySetting(std::getenv)) {
         sayOnStandardError(*refused);
         return 2;

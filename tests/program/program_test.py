@@ -103,6 +103,12 @@ class Row:
     # holds root to none, so a test run as root runs such a row's program as
     # nobody.
     processes: int = None
+    # Limits on open files (RLIMIT_NOFILE) and on the address space in MiB
+    # (RLIMIT_AS), soft and hard.
+    files: int = None
+    address_space: int = None
+    # Run only when the program is built without the sanitizers.
+    plain_build: bool = False
 
 
 def configuration_loaded_once(out):
@@ -468,6 +474,26 @@ def rows(version_text):
         Row("limits", "no thread to be had", display="absent", processes=1, env={"LSAN_OPTIONS": "detect_leaks=0"},
             status=1,
             stderr=["zumo-vellacor: cannot start a thread: Resource temporarily unavailable"]),
+    ] + [
+        # Too few open files: GLib traps, the platform is called unknown, or
+        # a screen reader's bus is silently not joined.
+        Row("limits", "ulimit -n %d" % n, files=n, status=1,
+            stderr=["zumo-vellacor: the open files allowed (ulimit -n %d) are fewer than the 32 the program needs" % n])
+        for n in (5, 7, 8, 11)
+    ] + [
+        Row("limits", "ulimit -n 32", files=32, signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
+    ] + [
+        # Too little address space: a segmentation fault, a broken X
+        # connection or fonts called missing. A sanitizer build reserves far
+        # more than any such limit for its own bookkeeping, so these rows
+        # are for the normal build.
+        Row("limits", "ulimit -v %d MiB" % mib, address_space=mib, status=1, plain_build=True,
+            stderr=["zumo-vellacor: the address space allowed (ulimit -v %d KiB) is below the 512 MiB the program "
+                    "needs" % (mib * 1024)])
+        for mib in (103, 127, 143)
+    ] + [
+        Row("limits", "ulimit -v 512 MiB", address_space=512, plain_build=True, signals=[signal.SIGTERM],
+            status=128 + signal.SIGTERM),
     ]
 
 
@@ -630,6 +656,10 @@ def run_row(program, row):
                 resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
             if row.processes is not None:
                 resource.setrlimit(resource.RLIMIT_NPROC, (row.processes, row.processes))
+            if row.files is not None:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (row.files, row.files))
+            if row.address_space is not None:
+                resource.setrlimit(resource.RLIMIT_AS, (row.address_space << 20, row.address_space << 20))
 
         as_user = {}
         if row.processes is not None and os.geteuid() == 0:
@@ -725,8 +755,13 @@ def main():
     for tool in ("Xvfb", "xdotool", "dbus-daemon", "dbus-launch", "dbus-send"):
         if not shutil.which(tool):
             sys.exit("%s is missing (tools/setup-packages --tests installs it)" % tool)
+    with open(program, "rb") as binary:
+        sanitized = b"__asan_init" in binary.read()
     failed = 0
     for row in (r for r in rows(version_text) if r.group == group):
+        if row.plain_build and sanitized:
+            print("skip %s: the program is built with the sanitizers" % row.name)
+            continue
         try:
             problems = run_row(program, row)
         except Failure as failure:
