@@ -314,6 +314,14 @@ void DisplayProbe::askX()
         xcb_screen_next(&screens);
     if (!screens.rem)
         return;
+    // The toolkit draws into images of 15 bits a pixel or more (Qt 6.4's X
+    // backing store); on a screen of fewer, such as 8 bits with a colour
+    // map, it has nothing to paint with and the windows stay one colour.
+    if (const int depth = screens.data->root_depth; depth < 15) {
+        m_refusal = "the screen of display " + display + " has " + std::to_string(depth)
+            + " bits a pixel; the windows need 15 or more";
+        return;
+    }
     m_fontResolution = resourceResolution(connection, screens.data->root);
     if (const auto settings = settingsResolution(connection, screen)) {
         const std::int64_t dotsPerInch = *settings / 1024;

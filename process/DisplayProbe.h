@@ -30,7 +30,9 @@ public:
     DisplayProbe(const DisplayProbe&) = delete;
     DisplayProbe& operator=(const DisplayProbe&) = delete;
 
-    // The line that says why the display cannot be used, when it cannot.
+    // The line that says why the display cannot be used, when it cannot: it
+    // does not answer, speaks another protocol, or its screen has too few
+    // colours to draw the windows with.
     [[nodiscard]] const std::optional<std::string>& refusal() const { return m_refusal; }
     // The X display's font resolution, when it gives one.
     [[nodiscard]] const std::optional<DisplayFontResolution>& fontResolution() const { return m_fontResolution; }

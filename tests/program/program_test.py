@@ -70,6 +70,8 @@ class Row:
     # "noisy": a peer of the test's own on an X display's socket that accepts
     # connections and never answers, or answers with bytes of no protocol.
     display: str = "own"
+    # The bits a pixel of the own X server's screen.
+    depth: int = 24
     # WAYLAND_DISPLAY: None leaves it unset; "silent" and "noisy" name a
     # peer's socket as above, "bus" the session bus's socket.
     wayland: str = None
@@ -369,6 +371,10 @@ def rows(version_text):
         # The toolkit would end the program with status 1 and no word.
         Row("display", "a Wayland display that is the session bus", wayland="bus", status=1,
             stderr=["zumo-vellacor: Wayland display {wayland} does not speak the Wayland protocol"]),
+        # The toolkit would draw nothing and say so a thousand times.
+        Row("display", "a screen of 8 bits a pixel", depth=8, status=1,
+            stderr=["zumo-vellacor: the screen of display {display} has 8 bits a pixel; the windows need 15 or more"]),
+        Row("display", "a screen of 16 bits a pixel", depth=16, signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
         Row("display", "unknown platform", env={"QT_QPA_PLATFORM": "nonexistent"}, status=1,
             stderr=['zumo-vellacor: unknown windowing platform "nonexistent" in QT_QPA_PLATFORM']),
         Row("arguments", "--help", ["--help"], stdout=usage_problems),
@@ -526,12 +532,12 @@ def start_reporting(what, args):
         os.close(read_end)
 
 
-def start_xvfb():
+def start_xvfb(depth=24):
     """An X server on a display it picks itself; returns (process, ":N"). It
     never resets, which it would when its last client leaves: a look-up of
     the test's leaving before the program connected would then fail the
     program's connection."""
-    xvfb, number = start_reporting("Xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24",
+    xvfb, number = start_reporting("Xvfb", ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x%d" % depth,
                                             "-nolisten", "tcp", "-noreset"])
     return xvfb, ":" + number
 
@@ -604,7 +610,7 @@ def run_row(program, row):
         display = ""
         before_signals = row.before_signals
         if row.display == "own":
-            xvfb, display = start_xvfb()
+            xvfb, display = start_xvfb(row.depth)
             if row.bus == "display":
                 # dbus-launch keeps where it found a display's bus under HOME.
                 env["HOME"] = folder
