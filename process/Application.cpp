@@ -85,7 +85,13 @@ namespace {
     // channel as the program's own.
     void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
-        standardError().say(qFormatLogMessage(type, context, text).toStdString());
+        const std::string line = qFormatLogMessage(type, context, text).toStdString();
+        // Warnings come from what others send the program (client messages
+        // with atoms that do not exist, say) as often as they send it.
+        if (type == QtWarningMsg)
+            standardError().sayFirstOfShape(line);
+        else
+            standardError().say(line);
     }
 
     void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)

@@ -18,6 +18,27 @@ namespace {
         return std::to_string(n) + std::string(n == 1 ? one : many);
     }
 
+    // A line with each run of digits and each quoted part made alike.
+    std::string shapeOf(std::string_view line)
+    {
+        std::string shape;
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == '"') {
+                quoted = !quoted;
+                shape.push_back(c);
+            } else if (quoted) {
+                continue;
+            } else if (c >= '0' && c <= '9') {
+                if (shape.empty() || shape.back() != '#')
+                    shape.push_back('#');
+            } else {
+                shape.push_back(c);
+            }
+        }
+        return shape;
+    }
+
     std::string repeatedLine(std::uint64_t repeats)
     {
         return std::string(prefix) + "the line above was repeated " + counted(repeats, " more time", " more times");
@@ -52,6 +73,24 @@ bool DiagnosticChannel::writeNow(std::string_view line)
 void DiagnosticChannel::say(std::string_view line)
 {
     const std::lock_guard lock(m_lock);
+    sayLocked(line);
+}
+
+void DiagnosticChannel::sayFirstOfShape(std::string_view line)
+{
+    const std::lock_guard lock(m_lock);
+    const std::string key = shapeOf(line);
+    if (const auto found = m_shapes.find(key); found != m_shapes.end()) {
+        ++found->second.leftOut;
+        return;
+    }
+    if (m_shapes.size() < shapesKept)
+        m_shapes.emplace(key, Shape { .first = std::string(line), .leftOut = 0 });
+    sayLocked(line);
+}
+
+void DiagnosticChannel::sayLocked(std::string_view line)
+{
     if (!m_last.empty() && line == m_last) {
         ++m_repeats;
         return;
@@ -73,6 +112,19 @@ void DiagnosticChannel::say(std::string_view line)
 void DiagnosticChannel::flushRepeats()
 {
     const std::lock_guard lock(m_lock);
+    flushRepeatsLocked();
+    for (auto& [key, shape] : m_shapes) {
+        if (shape.leftOut == 0)
+            continue;
+        sayLocked(std::string(prefix) + counted(shape.leftOut, " more line", " more lines") + " like \"" + shape.first
+            + "\" left out");
+        shape.leftOut = 0;
+    }
+    flushRepeatsLocked();
+}
+
+void DiagnosticChannel::flushRepeatsLocked()
+{
     if (m_repeats == 0)
         return;
     if (!writeNow(repeatedLine(m_repeats)))

@@ -86,8 +86,9 @@ class Row:
     # Sent in order once a window shows; none: the program must end by itself.
     signals: list = field(default_factory=list)
     status: int = 0
-    # Exact lines; "{display}" stands for the display the row used.
-    stderr: list = field(default_factory=list)
+    # Exact lines; "{display}" stands for the display the row used. Or a
+    # function of the text that returns a list of problems.
+    stderr: object = field(default_factory=list)
     # Exact text, or a function that returns a list of problems.
     stdout: object = ""
     # Done once a window shows, before the signals: a function of (session,
@@ -254,6 +255,71 @@ signal.pause()
 
 def unanswered(display):
     return "zumo-vellacor: %s accepted the connection but did not answer within 5 seconds" % display
+
+
+# A peer that sends Form1 client messages the toolkit warns about, each with
+# other names and numbers: one of a type the toolkit does not handle, then
+# WM_PROTOCOLS naming an atom that does not exist, by turns. The last names
+# ZV_LAST_MESSAGE, whose warning tells that the window has read them all.
+CLIENT_MESSAGES = r"""
+import ctypes, ctypes.util, sys
+x = ctypes.CDLL(ctypes.util.find_library("X11"))
+p, ul = ctypes.c_void_p, ctypes.c_ulong
+x.XOpenDisplay.restype = p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.argtypes = [p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ul
+x.XSendEvent.argtypes = [p, ul, ctypes.c_int, ctypes.c_long, p]
+x.XSync.argtypes = [p, ctypes.c_int]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ul), ("send_event", ctypes.c_int), ("display", p),
+                ("window", ul), ("message_type", ul), ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+display = x.XOpenDisplay(None)
+window, count = int(sys.argv[1]), int(sys.argv[2])
+protocols = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event = (ctypes.c_char * 192)()
+message = ClientMessage.from_buffer(event)
+
+
+def send(kind, first=0):
+    message.type, message.window, message.message_type, message.format = 33, window, kind, 32
+    message.l[0] = first
+    x.XSendEvent(display, window, 0, 0, event)
+
+
+for i in range(count):
+    if i % 2:
+        send(protocols, 0x1F000000 + i)
+    else:
+        send(x.XInternAtom(display, b"ZV_PEER_%d" % i, 0))
+send(protocols, x.XInternAtom(display, b"ZV_LAST_MESSAGE", 0))
+x.XSync(display, 0)
+"""
+
+
+def flood_with_client_messages(env, pid, started):
+    window = visible_windows(pid, env)[0].decode()
+    subprocess.run([sys.executable, "-c", CLIENT_MESSAGES, window, "1000"], env=env, timeout=PATIENCE, check=True)
+    errors = os.readlink("/proc/%d/fd/2" % pid)
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        with open(errors, errors="replace") as err:
+            if "ZV_LAST_MESSAGE" in err.read():
+                return []
+        time.sleep(0.1)
+    return ["the program did not read the client messages within %d seconds" % PATIENCE]
+
+
+def warnings_collapsed(err):
+    lines = err.splitlines()
+    problems = [] if len(lines) <= 10 else ["%d lines on stderr for 1,000 client messages" % len(lines)]
+    if not any(" more lines like " in line for line in lines):
+        problems.append("stderr does not say what was left out: %r" % err[:500])
+    return problems
 
 
 def read_line(stream, patience):
@@ -471,6 +537,10 @@ def rows(version_text):
         # the windows must go on answering all the same.
         Row("busy", "standard error unread", env={"QT_LOGGING_RULES": "*.debug=true"}, stderr_unread=True,
             before_signals=switches_language, signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
+        # Each warning of the toolkit's is said once, and how many like it
+        # were left out at the end.
+        Row("busy", "1,000 client messages", before_signals=flood_with_client_messages, signals=[signal.SIGTERM],
+            status=128 + signal.SIGTERM, stderr=warnings_collapsed),
         Row("bus", "a bus announced on the display", bus="display",
             signals=[signal.SIGTERM], status=128 + signal.SIGTERM),
         # The toolkit reads the display's events on a thread of its own and
@@ -726,9 +796,12 @@ def run_row(program, row):
             os.close(unread)
             unread = None
         err_text = "" if row.stderr_unread else open(err_path, errors="replace").read()
-        expected_err = [line.replace("{display}", display).replace("{wayland}", wayland) for line in row.stderr]
-        if err_text.splitlines() != expected_err:
-            problems.append("stderr was %r, expected %r" % (err_text, expected_err))
+        if callable(row.stderr):
+            problems += row.stderr(err_text)
+        else:
+            expected_err = [line.replace("{display}", display).replace("{wayland}", wayland) for line in row.stderr]
+            if err_text.splitlines() != expected_err:
+                problems.append("stderr was %r, expected %r" % (err_text, expected_err))
         out_text = open(out_path, errors="replace").read()
         if callable(row.stdout):
             problems += row.stdout(out_text)

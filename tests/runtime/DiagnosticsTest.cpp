@@ -67,6 +67,27 @@ TEST(Diagnostics, RepeatsAreCountedAndSaidWithTheNextDifferentLine)
         "zumo-vellacor: the line above was repeated 1 more time\n");
 }
 
+TEST(Diagnostics, LinesOfOneShapeAreSaidOnceAndCountedAtTheEnd)
+{
+    Pipe pipe;
+    ASSERT_GE(pipe.read, 0);
+    runtime::DiagnosticChannel channel(pipe.write);
+    // Two warnings for each message a peer sends, each with its own numbers
+    // and names.
+    for (int i = 0; i < 1000; ++i) {
+        channel.sayFirstOfShape("atomName: bad atom " + std::to_string(1000 + i));
+        channel.sayFirstOfShape("Unhandled client message: \"ATOM_" + std::to_string(i) + "\"");
+    }
+    channel.sayFirstOfShape("another warning");
+    channel.flushRepeats();
+    EXPECT_EQ(pipe.drain(),
+        "atomName: bad atom 1000\n"
+        "Unhandled client message: \"ATOM_0\"\n"
+        "another warning\n"
+        "zumo-vellacor: 999 more lines like \"Unhandled client message: \"ATOM_0\"\" left out\n"
+        "zumo-vellacor: 999 more lines like \"atomName: bad atom 1000\" left out\n");
+}
+
 TEST(Diagnostics, AFullPipeCostsLinesNotTime)
 {
     Pipe pipe;
