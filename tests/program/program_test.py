@@ -6,19 +6,25 @@ Each row gives what the program must print and the status it must end with;
 afterwards no process of it may be left, nor a core file.
 
 Usage: program_test.py PROGRAM VERSION_TEXT GROUP, where GROUP is one of
-  display    no display, or one that cannot be opened;
+  display    no display, one that cannot be opened, one that accepts the
+             connection and never answers or answers in another protocol
+             (a peer of the test's own, or the session bus for Wayland),
+             and X screens of 8 and 16 bits a pixel;
   arguments  --help, --version and arguments the program refuses;
   signals    SIGTERM, SIGINT and SIGHUP sent to the running program;
   fonts      the program started with a private font configuration that
              lacks some of the faces the windows are drawn with, and caches
              that are cold, which fontconfig must load once only;
-  settings   scaling settings in the environment the windows cannot be
-             drawn with, and sane ones;
+  settings   scaling settings in the environment, or the X display's font
+             resolution (its resources, an XSETTINGS manager), the windows
+             cannot be drawn with, and sane ones;
   busy       signals while the main thread is held up inside the toolkit,
              a second signal while the first is being handled, and
-             standard error a pipe that nobody reads;
+             standard error a pipe that nobody reads, and 1,000 client
+             messages the toolkit warns about;
   bus        a session bus that only the X display announces;
-  limits     a limit on the user's processes that leaves no thread to be had.
+  limits     a limit on the user's processes that leaves no thread to be
+             had, and limits on open files and address space.
 
 Rows that need a display get an X server and a session bus of their own
 (Xvfb with -displayfd, so tests running side by side never share one). A row with a
