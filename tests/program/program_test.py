@@ -188,6 +188,7 @@ while True:
 NAME_BOX_CENTRE = (168 + 48, 88 + 12)
 THAI_BUTTON_CENTRE = (8 + 36, 40 + 12)
 FORM1_CLIENT_HEIGHT = 573
+FORM1_CLIENT_WIDTH = 792
 FORM2_TITLE = "\u0e15\u0e32\u0e23\u0e32\u0e07\u0e18\u0e32\u0e15\u0e38"
 
 
@@ -343,6 +344,17 @@ def click_form1(env, pid, point):
     x, y = point[0], point[1] + height - FORM1_CLIENT_HEIGHT
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env=env,
                    timeout=PATIENCE)
+
+
+def form1_width(expected):
+    """Form1 is drawn `expected` pixels wide."""
+    def check(env, pid, started):
+        window = visible_windows(pid, env)[0].decode()
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
+                                  stdout=subprocess.PIPE, timeout=PATIENCE).stdout.decode()
+        width = int(dict(line.split("=", 1) for line in geometry.split())["WIDTH"])
+        return [] if width == expected else ["Form1 is %d pixels wide, expected %d" % (width, expected)]
+    return check
 
 
 def switches_language(env, pid, started):
@@ -517,13 +529,17 @@ def rows(version_text):
             stderr=["zumo-vellacor: QT_SCALE_FACTOR and Xft.dpi together would draw the windows "
                     "24 times their size, more than 16"]),
     ] + [
-        # A resolution the windows can be drawn at; QT_FONT_DPI overrides
-        # the display's, and the manager's overrides the resources.
-        Row("settings", name, env=env, desktop=desktop, signals=[signal.SIGTERM], status=128 + signal.SIGTERM)
-        for name, env, desktop in [
-            ("Xft.dpi 120", {}, ("Xft.dpi:\t120\n", None)),
-            ("QT_FONT_DPI=96 over Xft.dpi 100000", {"QT_FONT_DPI": "96"}, ("Xft.dpi:\t100000\n", None)),
-            ("Xft/DPI 120 over Xft.dpi 100000", {}, ("Xft.dpi:\t100000\n", 120 * 1024)),
+        # A resolution the windows can be drawn at, and which one the toolkit
+        # draws them at: QT_FONT_DPI overrides the display's, and the
+        # manager's overrides the resources. Should the toolkit come to read
+        # them otherwise, the refusals above must follow it.
+        Row("settings", name, env=env, desktop=desktop, before_signals=form1_width(width), signals=[signal.SIGTERM],
+            status=128 + signal.SIGTERM)
+        for name, env, desktop, width in [
+            ("Xft.dpi 192", {}, ("Xft.dpi:\t192\n", None), 2 * FORM1_CLIENT_WIDTH),
+            ("QT_FONT_DPI=96 over Xft.dpi 100000", {"QT_FONT_DPI": "96"}, ("Xft.dpi:\t100000\n", None),
+             FORM1_CLIENT_WIDTH),
+            ("Xft/DPI 192 over Xft.dpi 100000", {}, ("Xft.dpi:\t100000\n", 192 * 1024), 2 * FORM1_CLIENT_WIDTH),
         ]
     ] + [
         # Pasting while the clipboard's owner never answers keeps the main
