@@ -1,9 +1,12 @@
 // One channel for every line on standard error, which never waits on it.
 #include "runtime/Diagnostics.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -133,6 +136,41 @@ void DiagnosticChannel::flushRepeatsLocked()
     m_last.clear();
 }
 
+void DiagnosticChannel::sayWhatIsWrittenDuring(int fd, const std::function<void()>& work)
+{
+    // A file in memory, not a pipe: a writer never waits on it.
+    const int held = ::memfd_create("zumo-vellacor-messages", MFD_CLOEXEC);
+    const int saved = held >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
+    if (saved < 0 || ::dup2(held, fd) < 0) {
+        if (saved >= 0)
+            ::close(saved);
+        if (held >= 0)
+            ::close(held);
+        work();
+        return;
+    }
+    work();
+    ::dup2(saved, fd);
+    ::close(saved);
+    // Bounded, as a pipe would have bounded it.
+    constexpr std::size_t mostRead = 1 << 20;
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    off_t at = 0;
+    while (text.size() < mostRead && (got = ::pread(held, buffer, sizeof buffer, at)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
+    ::close(held);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        say(line);
+    }
+}
+
 std::uint64_t DiagnosticChannel::dropped() const
 {
     const std::lock_guard lock(m_lock);
@@ -142,7 +180,10 @@ std::uint64_t DiagnosticChannel::dropped() const
 DiagnosticChannel& standardError()
 {
     // Never destroyed: the toolkit may still speak while static objects go.
-    static auto* const channel = new DiagnosticChannel(STDERR_FILENO);
+    static auto* const channel = new DiagnosticChannel([] {
+        const int own = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        return own >= 0 ? own : STDERR_FILENO;
+    }());
     return *channel;
 }
 

@@ -6,6 +6,7 @@
 // after itself is counted instead of repeated.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,12 @@ public:
     // lines of each shape were left out.
     void flushRepeats();
 
+    // What is written straight to `fd` (libraries below the toolkit write
+    // their messages to standard error themselves) while `work` runs is said
+    // line by line through this channel afterwards, so that a message
+    // written once for each font folder is said once with a count.
+    void sayWhatIsWrittenDuring(int fd, const std::function<void()>& work);
+
     // Lines that could not be written, since the last time that was said.
     [[nodiscard]] std::uint64_t dropped() const;
 
@@ -57,7 +64,9 @@ private:
     std::map<std::string, Shape> m_shapes;
 };
 
-// The channel to the process's standard error.
+// The channel to the process's standard error, through a descriptor of its
+// own, so that its lines go out while standard error is held for a moment
+// (sayWhatIsWrittenDuring).
 DiagnosticChannel& standardError();
 
 // The program's own messages: "zumo-vellacor: " and the text.

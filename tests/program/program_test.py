@@ -87,6 +87,8 @@ class Row:
     env: dict = field(default_factory=dict)
     # Font folders of a private font configuration; None keeps the system's.
     fonts: list = None
+    # Its cache folder; None: one of the row's own.
+    font_cache: str = None
     # Signals ignored when the program starts, as nohup leaves SIGHUP.
     ignored: list = field(default_factory=list)
     # Sent in order once a window shows; none: the program must end by itself.
@@ -488,6 +490,12 @@ def rows(version_text):
             stderr=[missing_font("Loma", "fonts-tlwg-loma"), missing_font("Z003", "fonts-urw-base35"),
                     missing_font("Kinnari", "fonts-tlwg-kinnari"), missing_font("URW Gothic", "fonts-urw-base35")]),
         Row("fonts", "every face", fonts=DEJAVU_DIRS + THAI_DIRS + URW_DIRS, **FONT_ROW),
+        # fontconfig says it once for each font folder, straight to standard
+        # error.
+        Row("fonts", "a cache folder that cannot be made", fonts=DEJAVU_DIRS + THAI_DIRS + URW_DIRS,
+            font_cache="/dev/null/cache", **FONT_ROW,
+            stderr=["Fontconfig error: No writable cache directories",
+                    "zumo-vellacor: the line above was repeated 3 more times"]),
     ] + [
         # Refused before any window, which would otherwise never open, open
         # as large as the screen allows, or grow the program without bound.
@@ -661,13 +669,13 @@ def absent_display():
     raise Failure("no unused display number between :5700 and :6699")
 
 
-def font_config(folder, dirs):
+def font_config(folder, dirs, cache=None):
     path = os.path.join(folder, "fonts.conf")
     with open(path, "w") as conf:
         conf.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n')
         for d in dirs:
             conf.write("  <dir>%s</dir>\n" % d)
-        conf.write("  <cachedir>%s</cachedir>\n</fontconfig>\n" % os.path.join(folder, "cache"))
+        conf.write("  <cachedir>%s</cachedir>\n</fontconfig>\n" % (cache or os.path.join(folder, "cache")))
     return path
 
 
@@ -733,7 +741,7 @@ def run_row(program, row):
         if wayland:
             env["WAYLAND_DISPLAY"] = wayland
         if row.fonts is not None:
-            env["FONTCONFIG_FILE"] = font_config(folder, row.fonts)
+            env["FONTCONFIG_FILE"] = font_config(folder, row.fonts, row.font_cache)
         env.update(row.env)
 
         try:

@@ -88,6 +88,27 @@ TEST(Diagnostics, LinesOfOneShapeAreSaidOnceAndCountedAtTheEnd)
         "zumo-vellacor: 999 more lines like \"atomName: bad atom 1000\" left out\n");
 }
 
+TEST(Diagnostics, WhatALibraryWritesMeanwhileIsSaidThroughTheChannel)
+{
+    Pipe pipe, library;
+    ASSERT_GE(pipe.read, 0);
+    ASSERT_GE(library.read, 0);
+    runtime::DiagnosticChannel channel(pipe.write);
+    channel.sayWhatIsWrittenDuring(library.write, [&library] {
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(::write(library.write, "No writable cache directories\n", 30), 30);
+        ASSERT_EQ(::write(library.write, "unended", 7), 7);
+    });
+    channel.flushRepeats();
+    EXPECT_EQ(pipe.drain(),
+        "No writable cache directories\n"
+        "zumo-vellacor: the line above was repeated 19 more times\n"
+        "unended\n");
+    // Afterwards the descriptor is the library's own again.
+    ASSERT_EQ(::write(library.write, "after", 5), 5);
+    EXPECT_EQ(library.drain(), "after");
+}
+
 TEST(Diagnostics, AFullPipeCostsLinesNotTime)
 {
     Pipe pipe;
