@@ -29,8 +29,7 @@ namespace {
 
     std::string unanswered(const std::string& display)
     {
-        return display + " accepted the connection but did not answer within "
-            + std::to_string(DisplayProbe::patienceSeconds) + " seconds";
+        return display + " did not answer within " + std::to_string(DisplayProbe::patienceSeconds) + " seconds";
     }
 
     // The line said when the X display has not answered in time, made before

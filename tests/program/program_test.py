@@ -263,7 +263,7 @@ signal.pause()
 
 
 def unanswered(display):
-    return "zumo-vellacor: %s accepted the connection but did not answer within 5 seconds" % display
+    return "zumo-vellacor: %s did not answer within 5 seconds" % display
 
 
 # A peer that sends Form1 client messages the toolkit warns about, each with
