@@ -2,10 +2,13 @@
 
 // Access keys, the underlined letters of the menus, matched by the key
 // pressed whatever keyboard group is active, as desktop toolkits match them.
-// The toolkit matches them by the character the active group gives: with a
-// Thai group active, the key that gives "f" in the Latin group gives a Thai
-// letter, and E&xit's X no longer chooses it; and Form2's Thai letters are
-// not reached while a Latin group is active.
+// The toolkit (Qt 6.4) matches them in an open menu by the character the
+// active group gives, and with Alt adds only the letter of the keyboard's
+// first Latin group: with a Thai group active, the key that gives "f" in
+// the Latin group gives a Thai letter, and E&xit's X no longer chooses it;
+// with th alone, Alt+F opens nothing; and Form2's Thai letters are not
+// reached while a Latin group is active. The groups are read from the X
+// display's keyboard map; on Wayland the toolkit keeps its own matching.
 
 #include <QObject>
 
