@@ -149,8 +149,21 @@ void DiagnosticChannel::sayWhatIsWrittenDuring(int fd, const std::function<void(
         work();
         return;
     }
+    // Meanwhile this channel's own lines go where `fd` went before: one said
+    // just before the process ends must not stay behind in memory.
+    bool redirected = false;
+    {
+        const std::lock_guard lock(m_lock);
+        redirected = m_fd == fd;
+        if (redirected)
+            m_fd = saved;
+    }
     work();
     ::dup2(saved, fd);
+    if (redirected) {
+        const std::lock_guard lock(m_lock);
+        m_fd = fd;
+    }
     ::close(saved);
     // Bounded, as a pipe would have bounded it.
     constexpr std::size_t mostRead = 1 << 20;
@@ -180,10 +193,7 @@ std::uint64_t DiagnosticChannel::dropped() const
 DiagnosticChannel& standardError()
 {
     // Never destroyed: the toolkit may still speak while static objects go.
-    static auto* const channel = new DiagnosticChannel([] {
-        const int own = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        return own >= 0 ? own : STDERR_FILENO;
-    }());
+    static auto* const channel = new DiagnosticChannel(STDERR_FILENO);
     return *channel;
 }
 

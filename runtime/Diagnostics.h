@@ -38,7 +38,8 @@ public:
     // What is written straight to `fd` (libraries below the toolkit write
     // their messages to standard error themselves) while `work` runs is said
     // line by line through this channel afterwards, so that a message
-    // written once for each font folder is said once with a count.
+    // written once for each font folder is said once with a count. This
+    // channel's own lines meanwhile go out at once.
     void sayWhatIsWrittenDuring(int fd, const std::function<void()>& work);
 
     // Lines that could not be written, since the last time that was said.
@@ -64,9 +65,7 @@ private:
     std::map<std::string, Shape> m_shapes;
 };
 
-// The channel to the process's standard error, through a descriptor of its
-// own, so that its lines go out while standard error is held for a moment
-// (sayWhatIsWrittenDuring).
+// The channel to the process's standard error.
 DiagnosticChannel& standardError();
 
 // The program's own messages: "zumo-vellacor: " and the text.

@@ -109,6 +109,21 @@ TEST(Diagnostics, WhatALibraryWritesMeanwhileIsSaidThroughTheChannel)
     EXPECT_EQ(library.drain(), "after");
 }
 
+TEST(Diagnostics, ItsOwnLinesGoOutAtOnceWhileItsDescriptorIsHeld)
+{
+    Pipe pipe;
+    ASSERT_GE(pipe.read, 0);
+    runtime::DiagnosticChannel channel(pipe.write);
+    // The channel on standard error, with standard error held: a line said
+    // just before the process ends must be out already.
+    channel.sayWhatIsWrittenDuring(pipe.write, [&pipe, &channel] {
+        ASSERT_EQ(::write(pipe.write, "library\n", 8), 8);
+        channel.say("own");
+        EXPECT_EQ(pipe.drain(), "own\n");
+    });
+    EXPECT_EQ(pipe.drain(), "library\n");
+}
+
 TEST(Diagnostics, AFullPipeCostsLinesNotTime)
 {
     Pipe pipe;
