@@ -5,7 +5,9 @@
 #include "accessibility/Accessibility.h"
 #include "accessibility/AccessibilityGuard.h"
 #include "accessibility/RegistryWait.h"
+#include "process/DisplayProbe.h"
 #include "process/DisplaySettings.h"
+#include "process/Limits.h"
 #include "process/StartUp.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
@@ -110,7 +112,13 @@ namespace {
     void toStandardError(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         endWhenNoThread(type, text);
-        standardError().say(qFormatLogMessage(type, context, text).toStdString());
+        const std::string line = qFormatLogMessage(type, context, text).toStdString();
+        // Warnings come from what others send the program (client messages
+        // with atoms that do not exist, say) as often as they send it.
+        if (type == QtWarningMsg)
+            standardError().sayFirstOfShape(line);
+        else
+            standardError().say(line);
     }
 
     void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -308,13 +316,27 @@ Application::~Application() = default;
 
 int run(const char* programName, std::span<const windows::WindowClass* const> table)
 {
+    if (const auto refused = refusedLimit()) {
+        sayOnStandardError(*refused);
+        return 1;
+    }
     if (const auto refused = refusedDisplaySetting(std::getenv)) {
+        sayOnStandardError(*refused);
+        return 2;
+    }
+    DisplayProbe display;
+    if (display.refusal()) {
+        sayOnStandardError(*display.refusal());
+        return 1;
+    }
+    if (const auto refused = refusedDisplaySetting(std::getenv, display.fontResolution())) {
         sayOnStandardError(*refused);
         return 2;
     }
     int status = 0;
     try {
         const Application application(programName);
+        display.release();
         QtRuntime runtime(table);
         const SignalWatch watch(runtime);
         runtime.start();

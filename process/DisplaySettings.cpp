@@ -50,7 +50,8 @@ namespace {
     }
 }
 
-std::optional<std::string> refusedDisplaySetting(const std::function<const char*(const char*)>& lookUp)
+std::optional<std::string> refusedDisplaySetting(
+    const std::function<const char*(const char*)>& lookUp, const std::optional<DisplayFontResolution>& display)
 {
     struct Factor {
         const char* name;
@@ -89,6 +90,13 @@ std::optional<std::string> refusedDisplaySetting(const std::function<const char*
         if (!usable(dpi, largestScale * layoutDpi))
             return refusal("QT_FONT_DPI", value, "a font resolution", largestScale * layoutDpi);
         factors.push_back({ "QT_FONT_DPI", *dpi / layoutDpi });
+    } else if (display && display->dotsPerInch > 0) {
+        // Unless QT_FONT_DPI overrides it, the toolkit draws at the display's
+        // resolution: a very large one would keep it busy for minutes on
+        // one window, or fail to make the images it draws into.
+        if (!usable(display->dotsPerInch, largestScale * layoutDpi))
+            return refusal(display->name.c_str(), display->value, "a font resolution", largestScale * layoutDpi);
+        factors.push_back({ display->name.c_str(), display->dotsPerInch / layoutDpi });
     }
 
     // Each is within bounds; together they multiply.

@@ -144,8 +144,10 @@ StartUp::StartUp()
 
 void StartUp::prepare(std::promise<void> configured, std::future<void> applicationExists, bool bus)
 {
-    // The same configuration Qt would load itself a moment later.
-    FcInit();
+    // The same configuration Qt would load itself a moment later. Where no
+    // cache folder can be written, fontconfig says so once for each font
+    // folder it reads.
+    standardError().sayWhatIsWrittenDuring(STDERR_FILENO, [] { FcInit(); });
     configured.set_value();
     applicationExists.wait();
     if (!QCoreApplication::instance())

@@ -81,6 +81,10 @@ std::optional<QCursor> cursorOf(const windows::Picture& picture, qreal devicePix
         return std::min(size - 1, static_cast<int>(std::floor((device + 0.5) / scale)));
     };
     QImage image(width, height, QImage::Format_ARGB32);
+    // At a ratio far beyond any screen's the image cannot be made; the
+    // window then keeps the platform's pointer.
+    if (image.isNull())
+        return entry;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             QRgb colour = qRgba(0, 0, 0, 0);

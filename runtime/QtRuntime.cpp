@@ -36,6 +36,7 @@ QtRuntime::QtRuntime(std::span<const windows::WindowClass* const> table)
         m_instances.push_back(Instance { .windowClass = windowClass, .created = false, .live = {} });
     // The runtime, not Qt, decides when the program ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::instance()->installEventFilter(&m_accessKeys);
 }
 
 QtRuntime::~QtRuntime()

@@ -6,6 +6,7 @@
 
 #include "forms/Contract.h"
 #include "forms/Forms.h"
+#include "runtime/AccessKeys.h"
 #include "windows/WindowClass.h"
 
 #include <QPointer>
@@ -98,6 +99,8 @@ private:
     ErrorReporter m_reportError;
     bool m_running = false;
     int m_exitCode = 0;
+    // Watches every key press of the application while the runtime runs.
+    AccessKeys m_accessKeys;
 };
 
 } // namespace runtime

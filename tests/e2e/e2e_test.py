@@ -16,6 +16,10 @@ and SCENARIO is
   tour      start, select an element, open About twice, switch to Thai and
             leave with the Exit button;
   keyboard  leave with Alt+F, X: the File menu's access key and Exit's;
+  groups    the same with the keyboard groups of a Thai user (us and th,
+            either active, or th alone), keys sent by the key pressed, on
+            Form1 (Alt+F, X) and on Form2 (Alt and the keys of its Thai
+            access letters);
   about     About and Form3 take the keyboard when chosen, so that Space
             presses their OK; under openbox, a minimised one comes back;
   centre    Form1, About, Form2 and Form3 open at the centre of the work
@@ -154,8 +158,9 @@ class Session:
     """An X server of its own, optionally a window manager on it, the
     program, and the ending of all three however the test ends."""
 
-    def __init__(self, program, server, screen=SCREEN, app_env=None):
+    def __init__(self, program, server, screen=SCREEN, app_env=None, launch=True):
         self.program = program
+        self.launch_at_start = launch
         self.app_env = app_env or {}
         self.managed = server == "openbox"
         self.screen_size = screen
@@ -190,8 +195,14 @@ class Session:
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         app_env = dict(env, QT_QPA_PLATFORM="xcb", **self.app_env)
         app_env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
-        with open(os.path.join(self.tmp, "program.log"), "wb") as log:
-            self.app = subprocess.Popen([self.program], env=app_env, stdout=subprocess.DEVNULL, stderr=log,
+        self.app_env = app_env
+        if self.launch_at_start:
+            self.launch()
+
+    def launch(self):
+        """Starts the program, once the last one has ended."""
+        with open(os.path.join(self.tmp, "program.log"), "ab") as log:
+            self.app = subprocess.Popen([self.program], env=self.app_env, stdout=subprocess.DEVNULL, stderr=log,
                                         start_new_session=True, preexec_fn=die_with_parent)
 
     def __exit__(self, *exc):
@@ -529,6 +540,81 @@ def keyboard(session):
     expect(status == 0, "the program ended with status %d" % status)
 
 
+# X key codes (the kernel's plus 8) of the keys a US keyboard labels so,
+# which a Thai keyboard also labels ฟ (A) and อ (V).
+KEY_ALT, KEY_F, KEY_X, KEY_A, KEY_V = 64, 41, 53, 38, 55
+
+
+def x_library(env, call):
+    """Calls call(libX11, libXtst, display) on the test's display."""
+    import ctypes
+    import ctypes.util
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    display = x.XOpenDisplay(env["DISPLAY"].encode())
+    expect(display, "cannot open the test's display")
+    try:
+        call(x, xtst, display)
+        x.XSync(display, 0)
+    finally:
+        x.XCloseDisplay(display)
+
+
+def press_keys(session, *codes):
+    """Presses the keys with these X key codes together, then lets them go:
+    the keys themselves, whatever characters the active group gives them."""
+    def press(x, xtst, display):
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    x_library(session.env, press)
+
+
+def keyboard_groups(session, layouts, group):
+    """The keyboard's groups, as setxkbmap sets them, and the one active."""
+    run(["setxkbmap", "-layout", layouts], session.env)
+    x_library(session.env, lambda x, xtst, display: x.XkbLockGroup(display, 0x100, group))  # XkbUseCoreKbd
+
+
+# Layouts, the active group's index, the window, its File menu's key and
+# its Exit item's key.
+GROUP_CASES = [
+    ("us,th", 1, "Form1", KEY_F, KEY_X),
+    ("th", 0, "Form1", KEY_F, KEY_X),
+    ("us,th", 0, "Form2", KEY_A, KEY_V),
+    ("us,th", 1, "Form2", KEY_A, KEY_V),
+]
+
+
+def groups(session):
+    for layouts, group, window, file_key, exit_key in GROUP_CASES:
+        case = "%s with group %d active, on %s" % (layouts, group, window)
+        keyboard_groups(session, layouts, group)
+        session.launch()
+        wid, geometry, menu = main_window(session, FORM1_CLIENT)
+        if window == "Form2":
+            wid, geometry, menu = switch_to_thai(session, wid, geometry, menu)
+        session.click(wid, geometry[0] + FORM1_EMPTY[0], geometry[1] + menu + FORM1_EMPTY[1])
+        press_keys(session, KEY_ALT, file_key)
+        try:
+            wait_for("the File drop-down", lambda: len(session.windows()) == 2, patience=10)
+        except Failure:
+            raise Failure("%s: Alt and the File menu's key opened no drop-down" % case)
+        press_keys(session, exit_key)
+        try:
+            status = session.wait_for_exit()
+        except Failure:
+            raise Failure("%s: the Exit item's key did not end the program" % case)
+        expect(status == 0, "%s: the program ended with status %d" % (case, status))
+
+
 def switch_to_thai(session, form1, geometry, menu):
     session.click(form1, *centre((geometry[0], geometry[1] + menu), FORM1_THAI))
     return main_window(session, FORM2_CLIENT, replacing=form1)
@@ -707,6 +793,7 @@ def small_screen(session):
 SCENARIOS = {
     "tour": (tour, ("bare", "openbox"), SCREEN),
     "keyboard": (keyboard, ("bare", "openbox"), SCREEN),
+    "groups": (groups, ("bare",), SCREEN),
     "about": (about_windows, ("bare", "openbox"), SCREEN),
     "centre": (centred, ("bare", "openbox"), SCREEN),
     "icon": (icons, ("bare", "openbox"), SCREEN),
@@ -716,6 +803,8 @@ SCENARIOS = {
 }
 # Settings of the program's environment that a scenario needs.
 SCENARIO_ENV = {"scaled": {"QT_SCALE_FACTOR": "1.5"}}
+# Scenarios that start the program themselves.
+STARTS_PROGRAM = {"groups"}
 SERVER_TOOLS = {"bare": ("Xvfb",), "openbox": ("Xvfb", "openbox")}
 
 
@@ -730,7 +819,8 @@ def main():
             print("FAILED: %s is missing (tools/setup-packages --tests installs it)" % tool, file=sys.stderr)
             return 1
     try:
-        with Session(sys.argv[1], server, screen, SCENARIO_ENV.get(sys.argv[2])) as session:
+        with Session(sys.argv[1], server, screen, SCENARIO_ENV.get(sys.argv[2]),
+                     launch=sys.argv[2] not in STARTS_PROGRAM) as session:
             scenario(session)
     except (Failure, subprocess.TimeoutExpired) as failure:
         print("FAILED: %s" % failure, file=sys.stderr)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ struct Case {
     std::map<std::string, std::string> environment;
     // Empty: the settings are honoured.
     std::string refusal;
+    // The X display's own font resolution.
+    std::optional<runtime::DisplayFontResolution> display = std::nullopt;
 };
 
 class DisplaySettings : public testing::TestWithParam<Case> { };
@@ -21,10 +24,12 @@ class DisplaySettings : public testing::TestWithParam<Case> { };
 TEST_P(DisplaySettings, AreRefusedInOneLineOrHonoured)
 {
     const Case& c = GetParam();
-    const auto refused = runtime::refusedDisplaySetting([&c](const char* name) -> const char* {
-        const auto found = c.environment.find(name);
-        return found == c.environment.end() ? nullptr : found->second.c_str();
-    });
+    const auto refused = runtime::refusedDisplaySetting(
+        [&c](const char* name) -> const char* {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? nullptr : found->second.c_str();
+        },
+        c.display);
     EXPECT_EQ(refused.value_or(""), c.refusal);
 }
 
@@ -58,6 +63,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplaySettings,
             "than 16" },
         Case { { { "QT_SCALE_FACTOR", "2" }, { "QT_SCREEN_SCALE_FACTORS", "3" }, { "QT_FONT_DPI", "288" } },
             "QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS and QT_FONT_DPI together would draw the windows 18 times "
-            "their size, more than 16" }));
+            "their size, more than 16" },
+        // The display's resolution: held to QT_FONT_DPI's limits, unused at 0
+        // or below as the toolkit leaves it, and overridden by QT_FONT_DPI.
+        Case { {}, "", runtime::DisplayFontResolution { "Xft.dpi", "1536", 1536 } },
+        Case { {}, "Xft.dpi is \"1537\": " + dpi, runtime::DisplayFontResolution { "Xft.dpi", "1537", 1537 } },
+        Case { {}, "Xft/DPI is \"97656\": " + dpi, runtime::DisplayFontResolution { "Xft/DPI", "97656", 97656 } },
+        Case { {}, "", runtime::DisplayFontResolution { "Xft.dpi", "-5", -5 } },
+        Case { { { "QT_FONT_DPI", "96" } }, "", runtime::DisplayFontResolution { "Xft.dpi", "100000", 100000 } },
+        Case { { { "QT_SCALE_FACTOR", "4" } },
+            "QT_SCALE_FACTOR and Xft.dpi together would draw the windows 20 times their size, more than 16",
+            runtime::DisplayFontResolution { "Xft.dpi", "480", 480 } }));
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "RuntimeFixture.h"
 #include "TestWindows.h"
 
+#include "assets/Pictures.h"
 #include "runtime/Look.h"
+#include "runtime/Pictures.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -398,6 +400,14 @@ namespace {
         for (const char* button : { "cmdFirst", "cmdSecond", "cmdPlain", "cmdInfo" })
             EXPECT_EQ(widget(button)->cursor().shape(), Qt::ArrowCursor) << button;
         EXPECT_EQ(widget("txtBox")->cursor().shape(), Qt::IBeamCursor);
+    }
+
+    TEST(Cursor, IsNoneAtARatioNoImageCanBeMadeFor)
+    {
+        // Drawn pixel by pixel into an image that was never made, it would
+        // take hours, each pixel with a warning.
+        EXPECT_FALSE(runtime::cursorOf({ &assets::arrowCursor }, 1e7).has_value());
+        EXPECT_TRUE(runtime::cursorOf({ &assets::arrowCursor }, 2).has_value());
     }
 
 } // namespace

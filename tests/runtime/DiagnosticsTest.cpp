@@ -67,6 +67,63 @@ TEST(Diagnostics, RepeatsAreCountedAndSaidWithTheNextDifferentLine)
         "zumo-vellacor: the line above was repeated 1 more time\n");
 }
 
+TEST(Diagnostics, LinesOfOneShapeAreSaidOnceAndCountedAtTheEnd)
+{
+    Pipe pipe;
+    ASSERT_GE(pipe.read, 0);
+    runtime::DiagnosticChannel channel(pipe.write);
+    // Two warnings for each message a peer sends, each with its own numbers
+    // and names.
+    for (int i = 0; i < 1000; ++i) {
+        channel.sayFirstOfShape("atomName: bad atom " + std::to_string(1000 + i));
+        channel.sayFirstOfShape("Unhandled client message: \"ATOM_" + std::to_string(i) + "\"");
+    }
+    channel.sayFirstOfShape("another warning");
+    channel.flushRepeats();
+    EXPECT_EQ(pipe.drain(),
+        "atomName: bad atom 1000\n"
+        "Unhandled client message: \"ATOM_0\"\n"
+        "another warning\n"
+        "zumo-vellacor: 999 more lines like \"Unhandled client message: \"ATOM_0\"\" left out\n"
+        "zumo-vellacor: 999 more lines like \"atomName: bad atom 1000\" left out\n");
+}
+
+TEST(Diagnostics, WhatALibraryWritesMeanwhileIsSaidThroughTheChannel)
+{
+    Pipe pipe, library;
+    ASSERT_GE(pipe.read, 0);
+    ASSERT_GE(library.read, 0);
+    runtime::DiagnosticChannel channel(pipe.write);
+    channel.sayWhatIsWrittenDuring(library.write, [&library] {
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(::write(library.write, "No writable cache directories\n", 30), 30);
+        ASSERT_EQ(::write(library.write, "unended", 7), 7);
+    });
+    channel.flushRepeats();
+    EXPECT_EQ(pipe.drain(),
+        "No writable cache directories\n"
+        "zumo-vellacor: the line above was repeated 19 more times\n"
+        "unended\n");
+    // Afterwards the descriptor is the library's own again.
+    ASSERT_EQ(::write(library.write, "after", 5), 5);
+    EXPECT_EQ(library.drain(), "after");
+}
+
+TEST(Diagnostics, ItsOwnLinesGoOutAtOnceWhileItsDescriptorIsHeld)
+{
+    Pipe pipe;
+    ASSERT_GE(pipe.read, 0);
+    runtime::DiagnosticChannel channel(pipe.write);
+    // The channel on standard error, with standard error held: a line said
+    // just before the process ends must be out already.
+    channel.sayWhatIsWrittenDuring(pipe.write, [&pipe, &channel] {
+        ASSERT_EQ(::write(pipe.write, "library\n", 8), 8);
+        channel.say("own");
+        EXPECT_EQ(pipe.drain(), "own\n");
+    });
+    EXPECT_EQ(pipe.drain(), "library\n");
+}
+
 TEST(Diagnostics, AFullPipeCostsLinesNotTime)
 {
     Pipe pipe;
