@@ -261,8 +261,9 @@ namespace {
 }
 
 struct Application::Parts {
-    explicit Parts(const char* programName)
-        : argv { const_cast<char*>(programName), nullptr }
+    Parts(const char* programName, xcb_connection_t* display)
+        : startUp(display)
+        , argv { const_cast<char*>(programName), nullptr }
         , application(argc, argv)
         , helping(started())
     {
@@ -290,8 +291,8 @@ struct Application::Parts {
     const RegistryWait registryWait;
 };
 
-Application::Application(const char* programName)
-    : m_parts(std::make_unique<Parts>(programName))
+Application::Application(const char* programName, xcb_connection_t* display)
+    : m_parts(std::make_unique<Parts>(programName, display))
 {
     QApplication::setApplicationName(QStringLiteral("zumo-vellacor"));
     // The file and product version; people see it as ZV_VERSION_TEXT.
@@ -335,7 +336,7 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
     }
     int status = 0;
     try {
-        const Application application(programName);
+        const Application application(programName, display.connection());
         display.release();
         QtRuntime runtime(table);
         const SignalWatch watch(runtime);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 
+struct xcb_connection_t;
+
 namespace runtime {
 
 // The application the program's windows live in: the start-up worker, Qt's
@@ -21,7 +23,9 @@ namespace runtime {
 // the first window is built).
 class Application {
 public:
-    explicit Application(const char* programName);
+    // `display`, when given, is the program's open connection to the X
+    // display, asked about the session bus in place of a second one.
+    explicit Application(const char* programName, xcb_connection_t* display = nullptr);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -37,6 +37,10 @@ public:
     // The X display's font resolution, when it gives one.
     [[nodiscard]] const std::optional<DisplayFontResolution>& fontResolution() const { return m_fontResolution; }
 
+    // The connection to the X display that answered, until release(); null
+    // when the toolkit is not to use X.
+    [[nodiscard]] xcb_connection_t* connection() const { return m_connection; }
+
     // Lets the X connection go, once the toolkit holds its own: an X server
     // that no client holds resets itself when its last client goes, and
     // refuses connections while it does.

@@ -1,6 +1,7 @@
 // The start-up worker and the session-bus check.
 #include "process/StartUp.h"
 
+#include "process/XDisplay.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
 
@@ -37,46 +38,25 @@ namespace {
         return {};
     }
 
-    // The atom of an existing name, or XCB_ATOM_NONE.
-    xcb_atom_t existingAtom(xcb_connection_t* connection, const std::string& name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
-        std::free(reply);
-        return atom;
-    }
-
-    std::string propertyText(xcb_connection_t* connection, xcb_window_t window, const std::string& name)
-    {
-        const xcb_atom_t atom = existingAtom(connection, name);
-        std::string text;
-        if (atom != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, window, atom, XCB_ATOM_STRING, 0, 1024), nullptr);
-            if (property && property->format == 8)
-                text.assign(static_cast<const char*>(xcb_get_property_value(property)),
-                    static_cast<std::size_t>(xcb_get_property_value_length(property)));
-            std::free(property);
-        }
-        return text;
-    }
-
     // dbus-launch owns a selection named after the user and the machine on
     // the display whose bus it runs, and puts the bus's address on the
-    // owner's window; `address` receives it when it is there, and `probe`
-    // the connection that asked.
-    bool displayHasBus(const char* display, std::string& address, DisplayConnection& probe)
+    // owner's window; `address` receives it when it is there. The display is
+    // asked over `connection`, or over one of its own that goes to `probe`.
+    bool displayHasBus(
+        const char* display, xcb_connection_t* connection, std::string& address, DisplayConnection& probe)
     {
         const std::string id = machineId();
         const passwd* user = getpwuid(getuid());
         if (id.empty() || !user)
             return true; // Cannot tell: leave it to libdbus.
         const std::string name = "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + id;
-        xcb_connection_t* connection = xcb_connect(display, nullptr);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            return true;
+        if (!connection) {
+            probe.reset(xcb_connect(display, nullptr));
+            if (xcb_connection_has_error(probe.get())) {
+                probe.reset();
+                return true;
+            }
+            connection = probe.get();
         }
         bool owned = false;
         const xcb_atom_t atom = existingAtom(connection, name);
@@ -84,18 +64,20 @@ namespace {
             xcb_get_selection_owner_reply_t* owner
                 = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr);
             owned = owner && owner->owner != XCB_WINDOW_NONE;
-            if (owned)
-                address = propertyText(connection, owner->owner, "_DBUS_SESSION_BUS_ADDRESS");
+            if (owned) {
+                const xcb_atom_t property = existingAtom(connection, "_DBUS_SESSION_BUS_ADDRESS");
+                if (property != XCB_ATOM_NONE)
+                    address = propertyBytes(connection, owner->owner, property);
+            }
             std::free(owner);
         }
-        probe.reset(connection);
         return owned;
     }
 }
 
 void DisplayConnectionCloser::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 
-bool sessionBusExists(std::string* displayAddress, DisplayConnection* probe)
+bool sessionBusExists(xcb_connection_t* connection, std::string* displayAddress, DisplayConnection* probe)
 {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address)
@@ -110,7 +92,7 @@ bool sessionBusExists(std::string* displayAddress, DisplayConnection* probe)
         return false;
     std::string announced;
     DisplayConnection asked;
-    const bool owned = displayHasBus(display, announced, asked);
+    const bool owned = displayHasBus(display, connection, announced, asked);
     if (probe)
         *probe = std::move(asked);
     if (displayAddress)
@@ -118,13 +100,13 @@ bool sessionBusExists(std::string* displayAddress, DisplayConnection* probe)
     return owned;
 }
 
-StartUp::StartUp()
+StartUp::StartUp(xcb_connection_t* display)
 {
     // Without a bus nothing could be listening on it, screen readers
     // included (they find programs through the session bus), so none is
     // started. Set before any thread that reads the environment exists.
     std::string displayAddress;
-    const bool bus = sessionBusExists(&displayAddress, &m_displayProbe);
+    const bool bus = sessionBusExists(display, &displayAddress, &m_displayProbe);
     if (!bus)
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // A bus the display announces is taken from there, as dbus-launch

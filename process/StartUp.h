@@ -41,10 +41,12 @@ struct NoThreads : std::runtime_error {
 class StartUp {
 public:
     // Before the QApplication: settles the session bus, and starts reading
-    // fontconfig's configuration. Throws NoThreads when no thread can be
+    // fontconfig's configuration. The display is asked about its bus over
+    // `display` when the program holds a connection to it already, else over
+    // one of StartUp's own. Throws NoThreads when no thread can be
     // started, as under a limit on the user's processes: the toolkit reads
     // the display's events on a thread of its own, and would hang without.
-    StartUp();
+    explicit StartUp(xcb_connection_t* display = nullptr);
     ~StartUp();
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
@@ -91,8 +93,10 @@ private:
 // Whether a session bus can be reached without starting one: an address in
 // the environment, the user's bus in XDG_RUNTIME_DIR, or a bus already
 // started for this X display, whose address, when the display gives it, goes
-// to `displayAddress`. The connection that asked the display goes to
-// `probe`, or is closed at once without one.
-bool sessionBusExists(std::string* displayAddress = nullptr, DisplayConnection* probe = nullptr);
+// to `displayAddress`. The display is asked over `connection` when one is
+// given; else the connection made to ask it goes to `probe`, or is closed at
+// once without one.
+bool sessionBusExists(
+    xcb_connection_t* connection, std::string* displayAddress = nullptr, DisplayConnection* probe = nullptr);
 
 } // namespace runtime
