@@ -155,10 +155,9 @@ def usage_problems(out):
     return problems
 
 
-# An X client that takes the clipboard and never answers a request for it:
-# a clipboard manager that hangs. It says "owner" once it holds the
-# clipboard and "asked" for each request it leaves unanswered.
-SILENT_OWNER = r"""
+# What the small X clients below share: Xlib through ctypes, with the
+# types of the calls they all make.
+XLIB = r"""
 import ctypes, ctypes.util
 x = ctypes.CDLL(ctypes.util.find_library("X11"))
 p, ul = ctypes.c_void_p, ctypes.c_ulong
@@ -170,6 +169,13 @@ x.XCreateSimpleWindow.argtypes = [p, ul, ctypes.c_int, ctypes.c_int] + [ctypes.c
 x.XCreateSimpleWindow.restype = ul
 x.XInternAtom.argtypes = [p, ctypes.c_char_p, ctypes.c_int]
 x.XInternAtom.restype = ul
+"""
+
+
+# An X client that takes the clipboard and never answers a request for it:
+# a clipboard manager that hangs. It says "owner" once it holds the
+# clipboard and "asked" for each request it leaves unanswered.
+SILENT_OWNER = XLIB + r"""
 x.XSetSelectionOwner.argtypes = [p, ul, ul, ul]
 x.XGetSelectionOwner.argtypes = [p, ul]
 x.XGetSelectionOwner.restype = ul
@@ -231,18 +237,8 @@ while True:
 # resources (as xrdb sets them) and, when the second argument is a number, an
 # XSETTINGS manager's Xft/DPI in 1024ths of a dot per inch. It says "ready"
 # once both are in place and stays, as a manager does.
-DISPLAY_SETTINGS = r"""
-import ctypes, ctypes.util, signal, struct, sys
-x = ctypes.CDLL(ctypes.util.find_library("X11"))
-p, ul = ctypes.c_void_p, ctypes.c_ulong
-x.XOpenDisplay.restype = p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.argtypes = [p]
-x.XDefaultRootWindow.restype = ul
-x.XCreateSimpleWindow.argtypes = [p, ul, ctypes.c_int, ctypes.c_int] + [ctypes.c_uint] * 3 + [ul, ul]
-x.XCreateSimpleWindow.restype = ul
-x.XInternAtom.argtypes = [p, ctypes.c_char_p, ctypes.c_int]
-x.XInternAtom.restype = ul
+DISPLAY_SETTINGS = XLIB + r"""
+import signal, struct, sys
 x.XChangeProperty.argtypes = [p, ul, ul, ul, ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
 x.XSetSelectionOwner.argtypes = [p, ul, ul, ul]
 x.XSync.argtypes = [p, ctypes.c_int]
