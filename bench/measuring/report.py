@@ -11,7 +11,9 @@ from measuring.common import (
     EMPTY_WAYLAND,
     GPERIODIC_XWAYLAND,
     HARNESS,
+    OURS_UNDECORATED,
     OURS_X11,
+    OURS_XWAYLAND,
     OURS_SIZE_2X,
     SCALE_1_EMPTY,
     SCALE_1_OURS,
@@ -271,8 +273,10 @@ def write_report(b, path, started):
     add(f"  rows: ours and the empty Qt window (`{EMPTY_WAYLAND}`) on Wayland, each paying for the trace alike;")
     add(f"  GPeriodic through Xwayland (`{GPERIODIC_XWAYLAND}`), a GTK 2 program, timed by `drawn-probe --framed`")
     add("  from the pixels Xwayland holds for the window inside the frame weston's window manager gives it;")
-    add(f"  and ours on the bare condition's Xvfb (`{OURS_X11}`). The goals: ours ≤ 1.00x GPeriodic through")
-    add("  Xwayland and ≤ 1.15x ours on X11.")
+    add(f"  ours on the bare condition's Xvfb (`{OURS_X11}`); and, to show where ours spends its time on Wayland,")
+    add(f"  ours with `QT_WAYLAND_DISABLE_WINDOWDECORATION=1` (`{OURS_UNDECORATED}`, no title bar at all) and")
+    add(f"  ours with `QT_QPA_PLATFORM=xcb` (`{OURS_XWAYLAND}`, timed as GPeriodic is). The goals: ours ≤ 1.00x")
+    add("  GPeriodic through Xwayland and ≤ 1.15x ours on X11.")
     add("")
     add("Our window's check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places),")
     add("H #FFC0FF and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit")

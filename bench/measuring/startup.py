@@ -14,7 +14,9 @@ from measuring.common import (
     OURS_CHECKS_2X,
     OURS_SIZE,
     OURS_SIZE_2X,
+    OURS_UNDECORATED,
     OURS_X11,
+    OURS_XWAYLAND,
     SCALE_1_EMPTY,
     SCALE_1_OURS,
     SCALE_2X,
@@ -100,6 +102,12 @@ class StartUpMeasures:
                 gp_checks = self.learn("gperiodic", None, GPERIODIC_POINTS, [self.gperiodic], session, framed=True)
                 subjects.append((GPERIODIC_XWAYLAND, "gperiodic", self.learnt_size or GPERIODIC_SIZE, gp_checks,
                                  [self.gperiodic], session, "framed"))
+            # Where ours spends its time on Wayland: the same program with
+            # the toolkit's title bar left out, and through Xwayland instead.
+            subjects.append((OURS_UNDECORATED, "zumo-vellacor", OURS_SIZE, [], [self.ours],
+                             {**session, "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"}, kind))
+            subjects.append((OURS_XWAYLAND, "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours],
+                             {**session, "QT_QPA_PLATFORM": "xcb"}, "framed"))
             x11 = {name: None for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
             x11["DISPLAY"] = self.env["DISPLAY"]
             subjects.append((OURS_X11, "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours], x11, "x11"))
