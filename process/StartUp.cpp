@@ -7,10 +7,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFontDatabase>
-#include <qpa/qplatformnativeinterface.h>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
@@ -29,33 +26,6 @@
 namespace runtime {
 
 namespace {
-    // Whether Qt's Wayland platform will start its EGL integration as it
-    // shows the first window: it asks the integration whether it can draw
-    // the toolkit's title bar unless told to draw none or to use another
-    // integration.
-    bool toolkitStartsEgl()
-    {
-        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-            return false;
-        for (const char* name : { "QT_WAYLAND_DISABLE_WINDOWDECORATION", "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION",
-                 "QT_WAYLAND_DISABLE_HW_INTEGRATION" })
-            if (const char* value = std::getenv(name); value && *value && std::string(value) != "0")
-                return false;
-        return true;
-    }
-
-    // The toolkit's own eglInitialize on the same connection then finds the
-    // display initialised: EGL gives the same display for the same native
-    // display, and initialising it again only returns its version. It is
-    // left to the toolkit, which ends it.
-    void startEgl(void* waylandDisplay)
-    {
-        const EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, waylandDisplay, nullptr);
-        EGLint major = 0, minor = 0;
-        if (display != EGL_NO_DISPLAY)
-            (void)eglInitialize(display, &major, &minor);
-    }
-
     std::string machineId()
     {
         for (const char* path : { "/var/lib/dbus/machine-id", "/etc/machine-id" }) {
@@ -209,30 +179,6 @@ StartUp::Helping StartUp::withApplication()
     // "No writable cache directories". The worker is nearly always done by
     // now: the toolkit has connected to the display meanwhile.
     m_configured.wait();
-    // Qt's Wayland platform (6.4) decorates a window only when its client
-    // buffer integration can, and asking starts that integration: EGL on
-    // the display's connection, which loads the GL driver (llvmpipe and
-    // LLVM on a machine without a GPU) on the main thread as the first
-    // window is shown, although the windows are drawn by the raster engine.
-    // Started here on a thread of its own, on the toolkit's connection, it
-    // is done, or nearly, when the main thread has built the first window.
-    // The connection comes from Qt's platform native interface, which Qt
-    // does not promise to keep (read from Qt 6.4.2): without it the program
-    // says so, and the toolkit starts EGL itself.
-    if (toolkitStartsEgl()) {
-        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-        void* display = native ? native->nativeResourceForIntegration("wl_display") : nullptr;
-        if (!display)
-            sayOnStandardError("the toolkit's Wayland connection is not where the program looks for it: the first "
-                               "window waits for EGL to start");
-        else {
-            try {
-                m_graphics = std::thread(startEgl, display);
-            } catch (const std::system_error&) {
-                // The toolkit then starts EGL itself, as the window is shown.
-            }
-        }
-    }
     return Helping(*this);
 }
 
@@ -244,8 +190,6 @@ void StartUp::join()
     }
     if (m_worker.joinable())
         m_worker.join();
-    if (m_graphics.joinable())
-        m_graphics.join();
 }
 
 } // namespace runtime

@@ -12,10 +12,6 @@
 // machine. bench/FINDINGS.md ("Devices kept") holds the figures, which are
 // kept there only, and the devices tried and left out.
 //
-// On Wayland a second thread starts EGL on the toolkit's connection while
-// the main thread builds the first window (withApplication), where Qt would
-// start it itself as the window is shown, to draw the window's title bar.
-//
 // Not a device: before anything asks for the session bus, StartUp decides
 // whether one is there to be found. With none, libdbus would start a bus of
 // its own for the X display (when dbus-x11 is installed), which outlives the
@@ -90,8 +86,6 @@ private:
     std::future<void> m_configured;
     bool m_released = false;
     std::thread m_worker;
-    // Starts EGL on Wayland ahead of the toolkit (withApplication).
-    std::thread m_graphics;
 };
 
 // Whether a session bus can be reached without starting one: an address in

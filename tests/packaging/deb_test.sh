@@ -81,8 +81,7 @@ contents() {
 
     # dpkg-shlibdeps must have found the Qt and C++ libraries the program
     # links to; an empty Depends field would install a program that cannot
-    # start. The fonts the windows are drawn with are needed as much, and
-    # the Qt release whose private platform interface the start-up uses.
+    # start. The fonts the windows are drawn with are needed as much.
     # Recommended: Qt's Wayland platform, without which the program runs on
     # a Wayland desktop only through Xwayland, if at all.
     local depends names field library
@@ -99,7 +98,7 @@ contents() {
         done
     }
     expect_names Depends libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 \
-        fonts-tlwg-loma fonts-tlwg-kinnari fonts-urw-base35 qt6-base-abi
+        fonts-tlwg-loma fonts-tlwg-kinnari fonts-urw-base35
     expect_names Recommends qt6-wayland
 
     # The same files as an installation, under /usr, and nothing else.
