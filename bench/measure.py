@@ -31,6 +31,7 @@ class Bench(Servers, StartUpMeasures, InstructionMeasures, InProcessMeasures):
         self.bin = os.path.join(self.build, "bench")
         self.ours = os.path.join(self.build, "app", "program", "zumo-vellacor")
         self.probe = os.path.join(self.bin, "drawn-probe")
+        self.commit_probe = os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe", "commit-probe")
         self.floor = os.path.join(self.bin, "zv-floor")
         self.empty = os.path.join(self.bin, "zv-empty")
         if args.ours:

@@ -47,6 +47,15 @@ EMPTY_CHECKS_1X = [(10, 10, "EFEFEF"), (781, 10, "EFEFEF"), (10, 30, "00C0C0"), 
 SCALE_1_OURS = "ours at scale 1"
 SCALE_1_EMPTY = "empty window at scale 1, bus disabled"
 
+# The Wayland condition: a headless weston of the bare server's size with its
+# Xwayland module, and these subjects beside ours on Wayland.
+SCREEN_WAYLAND = "1280x1024"
+EMPTY_WAYLAND = "empty window on Wayland"
+GPERIODIC_XWAYLAND = "gperiodic through Xwayland"
+OURS_X11 = "ours on X11"
+OURS_UNDECORATED = "ours on Wayland without the toolkit's title bar"
+OURS_XWAYLAND = "ours through Xwayland"
+
 # GPeriodic's main window: its menu bar, the H, Li, He, Og, La and Yb cells,
 # a cell in the middle of the table, the gap above the lanthanides and a pixel
 # of the letter F of Fe. Colours are learnt from the settled window.

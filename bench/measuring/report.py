@@ -8,12 +8,18 @@ import time
 
 from measuring.common import (
     BREAKDOWN,
+    EMPTY_WAYLAND,
+    GPERIODIC_XWAYLAND,
     HARNESS,
+    OURS_UNDECORATED,
+    OURS_X11,
+    OURS_XWAYLAND,
     OURS_SIZE_2X,
     SCALE_1_EMPTY,
     SCALE_1_OURS,
     SCALE_2X,
     SCREEN_2X,
+    SCREEN_WAYLAND,
     paired_ratio,
 )
 
@@ -23,13 +29,18 @@ CONDITION_TEXT = {
     "desktop": "desktop session (session bus and AT-SPI bus)",
     "fonts": "desktop's font set (fonts-noto-core, fonts-noto-cjk)",
     "2x": f"{SCREEN_2X} screen at QT_SCALE_FACTOR={SCALE_2X}, bare",
+    "wayland": f"Wayland session: headless weston {SCREEN_WAYLAND} with Xwayland, no session bus",
 }
 ALL_CONDITIONS = list(CONDITION_TEXT)
 
 # What ours is held against in each condition, and the goal: GPeriodic at
 # 1x; at 2x, where GPeriodic does not scale, the empty Qt window.
 ANCHOR = {"bare": ("gperiodic", "GPeriodic", 1.0), "desktop": ("gperiodic", "GPeriodic", 1.0),
-          "fonts": ("gperiodic", "GPeriodic", 1.0), "2x": ("empty window, bus disabled", "the empty Qt window", 1.05)}
+          "fonts": ("gperiodic", "GPeriodic", 1.0), "2x": ("empty window, bus disabled", "the empty Qt window", 1.05),
+          "wayland": (GPERIODIC_XWAYLAND, "GPeriodic through Xwayland", 1.0)}
+# On Wayland ours is also held against itself on X11, started in the same
+# rounds: a Wayland desktop must not make it slower than X11 does.
+SECOND_ANCHOR = {"wayland": (OURS_X11, "ours on X11", 1.15)}
 FLOOR_OF = {"2x": "floor, bus disabled"}
 
 # The A/B table resolves a difference when the 95 % interval of the ratio is
@@ -147,6 +158,14 @@ def write_report(b, path, started):
             add(f"| (a) exec to Form1 fully drawn, {CONDITION_TEXT[condition]}, median of {ours_a['n']} | "
                 f"{fmt(ours_a['median'])} ms | {anchor_text} {fmt(an_a['median'])} ms{floor_text} | {ratio:.2f}x | "
                 f"≤ {goal:.2f}x {anchor_text} | {verdict(ratio <= goal)} |")
+        if condition in SECOND_ANCHOR and ours_a:
+            second, second_text, second_goal = SECOND_ANCHOR[condition]
+            se_a = results.get(second, {}).get("drawn")
+            if se_a:
+                ratio = ours_a["median"] / se_a["median"]
+                add(f"| (a) exec to Form1 fully drawn, {CONDITION_TEXT[condition]}, median of {ours_a['n']} | "
+                    f"{fmt(ours_a['median'])} ms | {second_text} {fmt(se_a['median'])} ms, same rounds | "
+                    f"{ratio:.2f}x | ≤ {second_goal:.2f}x {second_text} | {verdict(ratio <= second_goal)} |")
         cost = scale_cost(results, anchor)
         if cost:
             ours_cost, empty_cost = cost
@@ -243,6 +262,21 @@ def write_report(b, path, started):
     add("  window also run at `QT_SCALE_FACTOR=1` on the same server, in the same rounds: each one's time at 2x")
     add("  over its time at 1x is what scale 2 costs it, apart from what its window costs at any scale; in the")
     add("  table the rows at scale 1 are held against the empty window at scale 1.")
+    add(f"- **wayland**: a headless weston ({SCREEN_WAYLAND}, its desktop shell, `--modules=xwayland.so`) and the")
+    add("  environment of a Wayland desktop session: `WAYLAND_DISPLAY`, `DISPLAY` naming weston's Xwayland and")
+    add("  `XDG_SESSION_TYPE=wayland`, no session bus and no `QT_QPA_PLATFORM`, so that each program chooses its")
+    add("  platform as it would on such a desktop. A native Wayland window is timed by `bench/probe/commit-probe`,")
+    add("  which runs the program with `WAYLAND_DEBUG=client` and reads libwayland's trace of its requests as it")
+    add("  comes: *drawn* is the first `wl_surface.commit` on the toplevel's surface of a buffer at least as large")
+    add("  as the window (with the toolkit's title bar the buffer is larger), *mapped* the first commit of any")
+    add("  buffer; the time stamps are the client library's, from just before the program is started. The")
+    add(f"  rows: ours and the empty Qt window (`{EMPTY_WAYLAND}`) on Wayland, each paying for the trace alike;")
+    add(f"  GPeriodic through Xwayland (`{GPERIODIC_XWAYLAND}`), a GTK 2 program, timed by `drawn-probe --framed`")
+    add("  from the pixels Xwayland holds for the window inside the frame weston's window manager gives it;")
+    add(f"  ours on the bare condition's Xvfb (`{OURS_X11}`); and, to show where ours spends its time on Wayland,")
+    add(f"  ours with `QT_WAYLAND_DISABLE_WINDOWDECORATION=1` (`{OURS_UNDECORATED}`, no title bar at all) and")
+    add(f"  ours with `QT_QPA_PLATFORM=xcb` (`{OURS_XWAYLAND}`, timed as GPeriodic is). The goals: ours ≤ 1.00x")
+    add("  GPeriodic through Xwayland and ≤ 1.15x ours on X11.")
     add("")
     add("Our window's check pixels are fixed colours: menu bar #EFEFEF, background #00C0C0 (two places),")
     add("H #FFC0FF and a pixel of its letter, Li #C0C0FF, B #FFE0C0, C #FF8080, the title #FFFF00, Exit")

@@ -6,6 +6,7 @@ import os
 import platform
 import re
 import select
+import socket
 import subprocess
 import time
 
@@ -19,22 +20,30 @@ class Servers:
         env = dict(self.env)
         if extra_env:
             env.update(extra_env)
+        # A variable given as None is one the command must not see.
+        env = {name: value for name, value in env.items() if value is not None}
         done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                               timeout=timeout)
         return done
 
     # --- (a) start to a fully drawn window, from outside -----------------
 
-    def probe_command(self, window_class, size, checks, program, learn=None):
+    def probe_command(self, window_class, size, checks, program, learn=None, framed=False):
         command = [self.probe, "--class", window_class] + (["--size", size] if size else []) + ["--timeout", "20000"]
+        if framed:
+            command.append("--framed")
         for x, y, colour in checks:
             command += ["--check", f"{x},{y},{colour}"]
         if learn is not None:
             command += ["--learn", str(learn)]
         return command + ["--"] + program
 
-    def learn(self, window_class, size, points, program, extra_env=None):
-        command = self.probe_command(window_class, size, [(x, y, "0") for x, y in points], program, learn=1500)
+    def commit_probe_command(self, size, program):
+        return [self.commit_probe, "--size", size, "--timeout", "20000", "--"] + program
+
+    def learn(self, window_class, size, points, program, extra_env=None, framed=False):
+        command = self.probe_command(window_class, size, [(x, y, "0") for x, y in points], program, learn=1500,
+                                     framed=framed)
         done = self.run(command, timeout=60, extra_env=extra_env)
         self.learnt_size = key_values(done.stdout).get("size")
         checks = []
@@ -113,6 +122,68 @@ class Servers:
             self.desktop_launcher = None
         self.end_processes(self.marked(("dbus-daemon", "dbus-launch", "at-spi2-registr", "at-spi-bus-laun")))
 
+    def start_weston(self, screen):
+        """A headless weston with its Xwayland module, as the Wayland suite
+        starts it: the environment that puts a program on it, Wayland and X11
+        both, as a Wayland desktop session gives them."""
+        home = os.path.join(self.runtime_dir, "weston-home")
+        os.makedirs(home, exist_ok=True)
+        log_path = os.path.join(self.runtime_dir, "weston.log")
+        notify = os.path.join(self.runtime_dir, "weston-notify")
+        socket_name = f"zv-bench-{os.getpid()}"
+        width, height = screen.split("x")
+        ready = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        try:
+            ready.bind(notify)
+            # Neither weston nor its shell may read the user's settings.
+            env = dict(self.env, NOTIFY_SOCKET=notify, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+            env.pop("DISPLAY", None)
+            self.weston = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", f"--width={width}", f"--height={height}",
+                 f"--socket={socket_name}", "--idle-time=0", "--no-config", "--modules=systemd-notify.so,xwayland.so",
+                 f"--log={log_path}"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Weston says READY=1 on a datagram socket, as a service does to
+            # systemd, once its clients can connect.
+            until = time.monotonic() + 30
+            while True:
+                if self.weston.poll() is not None or time.monotonic() > until:
+                    raise RuntimeError(f"weston did not start: {self.tail(log_path)}")
+                if select.select([ready], [], [], 0.5)[0] and b"READY=1" in ready.recv(4096).split(b"\n"):
+                    break
+        finally:
+            ready.close()
+            os.unlink(notify)
+        # The Xwayland module names the X display it listens on; the server
+        # itself starts when the first X client connects.
+        display = None
+        for _ in range(100):
+            with open(log_path, encoding="utf-8", errors="replace") as f:
+                found = re.findall(r"xserver listening on display (:\d+)", f.read())
+            if found:
+                display = found[-1]
+                break
+            time.sleep(0.05)
+        if display is None:
+            self.stop_weston()
+            raise RuntimeError(f"weston's Xwayland module named no X display: {self.tail(log_path)}")
+        return {"WAYLAND_DISPLAY": socket_name, "DISPLAY": display, "XDG_SESSION_TYPE": "wayland"}
+
+    @staticmethod
+    def tail(path):
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                return f.read().strip()[-400:]
+        except OSError:
+            return "no log"
+
+    def stop_weston(self):
+        weston = getattr(self, "weston", None)
+        if weston is not None:
+            # Weston ends the Xwayland server it started.
+            weston.terminate()
+            weston.wait(timeout=10)
+            self.weston = None
+
     def start_server(self, screen):
         """A private Xvfb of the given size; its display, e.g. ":92"."""
         read, write = os.pipe()
@@ -165,4 +236,5 @@ class Servers:
         return {"date": datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z"),
                 "nproc": os.cpu_count(), "cpu": cpu, "kernel": platform.release(),
                 "qt": package("libqt6widgets6"), "gperiodic": package("gperiodic"),
-                "valgrind": package("valgrind"), "xvfb": package("xvfb")}
+                "valgrind": package("valgrind"), "xvfb": package("xvfb"), "weston": package("weston"),
+                "xwayland": package("xwayland"), "qt6-wayland": package("qt6-wayland")}

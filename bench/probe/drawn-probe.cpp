@@ -2,13 +2,20 @@
 // it takes, as a user would see it, until its window shows known pixels.
 //
 //   drawn-probe [--class NAME] [--size WxH] [--check X,Y,RRGGBB]...
-//               [--timeout MS] [--interval US] [--learn MS] -- PROGRAM [ARGS...]
+//               [--timeout MS] [--interval US] [--learn MS] [--framed]
+//               -- PROGRAM [ARGS...]
 //
 // The window is the first viewable top-level window whose WM_CLASS name or
 // class is NAME (and whose size is WxH when given); X,Y are relative to its
 // top-left corner. The screen is read back from the X server, so a pixel only
 // counts once the server holds it. Meant for a private X server without a
 // window manager, where top-level windows are direct children of the root.
+//
+// With --framed, the server has a window manager that puts each top-level
+// window into a frame of its own, and the screen is not what the server
+// holds: Xwayland, whose compositor shows each window itself. The window is
+// then looked for among the frames' children, and its pixels are read from
+// the window itself, which the server keeps whole for the compositor.
 //
 // With --learn, waits MS after the window is mapped and prints the colour of
 // each check pixel (X,Y,RRGGBB) and the window's size (size=WxH) instead.
@@ -50,6 +57,7 @@ struct Options {
     long timeoutMs = 20000;
     long intervalUs = 1000;
     long learnMs = -1;
+    bool framed = false;
     char** program = nullptr;
 };
 
@@ -58,7 +66,7 @@ struct Options {
     std::fprintf(stderr, "drawn-probe: %s\n", why);
     std::fprintf(stderr,
         "usage: drawn-probe [--class NAME] [--size WxH] [--check X,Y,RRGGBB]... "
-        "[--timeout MS] [--interval US] [--learn MS] -- PROGRAM [ARGS...]\n");
+        "[--timeout MS] [--interval US] [--learn MS] [--framed] -- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -94,6 +102,8 @@ Options parse(int argc, char** argv)
             o.intervalUs = std::atol(value());
         else if (a == "--learn")
             o.learnMs = std::atol(value());
+        else if (a == "--framed")
+            o.framed = true;
         else
             usage("unknown option");
     }
@@ -108,14 +118,21 @@ struct Found {
     int y;
     int width;
     int height;
+    // Where pixels are read: the root window, or the window itself when the
+    // screen is not what the server holds.
+    Window source;
 };
 
-// The program's window when it is viewable, with its place on the screen.
-std::optional<Found> findWindow(Display* d, const Options& o, bool anyClassWindow = false)
+// The program's window among the children of `parent` when it is viewable,
+// with its place on the screen; with --framed, among their children.
+std::optional<Found> findWindow(
+    Display* d, const Options& o, bool anyClassWindow = false, Window parent = 0, int depth = 0)
 {
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    if (!parent)
+        parent = DefaultRootWindow(d);
+    Window root = 0, above = 0, *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(d, root, &root, &parent, &children, &count))
+    if (!XQueryTree(d, parent, &root, &above, &children, &count))
         return std::nullopt;
     std::optional<Found> found;
     // Topmost first: the last child is on top of the stacking order.
@@ -123,22 +140,29 @@ std::optional<Found> findWindow(Display* d, const Options& o, bool anyClassWindo
         XWindowAttributes a {};
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
             continue;
+        if (o.framed && depth == 0) {
+            found = findWindow(d, o, anyClassWindow, children[i], 1);
+            continue;
+        }
         if (!probe::classMatches(d, children[i], o.windowClass))
             continue;
         if (!anyClassWindow && o.width && (a.width != o.width || a.height != o.height))
             continue;
         if (!anyClassWindow && !o.width && (a.width < 64 || a.height < 64))
             continue;
-        found = Found { children[i], a.x, a.y, a.width, a.height };
+        if (o.framed)
+            found = Found { children[i], 0, 0, a.width, a.height, children[i] };
+        else
+            found = Found { children[i], a.x, a.y, a.width, a.height, DefaultRootWindow(d) };
     }
     if (children)
         XFree(children);
     return found;
 }
 
-unsigned long pixelAt(Display* d, int x, int y)
+unsigned long pixelAt(Display* d, Window source, int x, int y)
 {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(d, source, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return ~0ul;
     // A 24-bit TrueColor screen keeps pixels as 0xRRGGBB.
@@ -151,9 +175,11 @@ bool pixelsMatch(Display* d, const Found& w, const std::vector<Check>& checks, c
 {
     for (const Check& c : checks) {
         const int x = w.x + c.x, y = w.y + c.y;
-        if (x < 0 || y < 0 || x >= rootAttributes.width || y >= rootAttributes.height)
+        const bool onScreen = w.source == DefaultRootWindow(d);
+        if (x < 0 || y < 0 || x >= (onScreen ? rootAttributes.width : w.width)
+            || y >= (onScreen ? rootAttributes.height : w.height))
             return false;
-        if (pixelAt(d, x, y) != c.rgb)
+        if (pixelAt(d, w.source, x, y) != c.rgb)
             return false;
     }
     return true;
@@ -179,8 +205,11 @@ int main(int argc, char** argv)
     XWindowAttributes rootAttributes {};
     XGetWindowAttributes(d, DefaultRootWindow(d), &rootAttributes);
     // The pointer rests in a corner, where no program shows a tooltip or a
-    // hover highlight that would change the pixels looked at.
-    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, rootAttributes.width - 1, rootAttributes.height - 1);
+    // hover highlight that would change the pixels looked at. Xwayland under
+    // a compositor without input devices has no pointer to move, and moving
+    // it ends that server (Xwayland 22.1).
+    if (!o.framed)
+        XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, rootAttributes.width - 1, rootAttributes.height - 1);
     XSync(d, False);
 
     // A window left over from an earlier run would be found at once.
@@ -206,7 +235,7 @@ int main(int argc, char** argv)
             if (o.learnMs >= 0) {
                 pause(o.learnMs * 1000);
                 for (const Check& c : o.checks)
-                    std::printf("%d,%d,%06lX\n", c.x, c.y, pixelAt(d, w->x + c.x, w->y + c.y));
+                    std::printf("%d,%d,%06lX\n", c.x, c.y, pixelAt(d, w->source, w->x + c.x, w->y + c.y));
                 std::printf("size=%dx%d\n", w->width, w->height);
                 drawn = probe::nowMs() - start;
                 break;

@@ -18,7 +18,9 @@ About window, the switch back to a fresh English window, Exit ending the
 program with status 0, nothing written to standard error throughout, and
 every window carrying the desktop entry's name as its application id
 (read from weston's protocol trace), which is how a Wayland desktop finds
-the program's icon.
+the program's icon, and Form1 showing a title bar: weston draws none, so
+the toolkit's own must be in the window's first buffer, which is then
+larger than the client area by its frame.
 The headless compositor has no input devices, so nothing can ask it to
 close a window the way a title bar button would, and no window is ever
 active: the keyboard walk over the grid and the focus checks of the
@@ -47,6 +49,10 @@ SOCKET = "zv-wayland"
 # A Wayland desktop finds a window's icon and name through the desktop entry
 # that the window's application id names.
 DESKTOP_ID = "studio.pell.ZumoVellacor"
+# Form1's client area in pixels at scale 1, as its description sizes it, and
+# the least height of a title bar.
+FORM1_CLIENT = (792, 598)
+TITLE_BAR = 20
 
 
 class WaylandSession(a11y_test.Session):
@@ -62,21 +68,36 @@ class WaylandSession(a11y_test.Session):
         self.trace_path = os.path.join(self.directory, "weston.log")
 
     def toplevels(self):
-        """The application ids of the windows the program opened, in order,
-        read from weston's protocol trace; None for a window without one."""
-        # Object ids are reused once a window is gone, so each creation
-        # starts a new entry for its id.
-        names, entry = [], {}
+        """The windows the program opened, in order, read from weston's
+        protocol trace: for each its application id (None without one) and
+        the size of the first buffer it showed ((0, 0) without one)."""
+        # Object ids are each client's own and are reused once an object is
+        # gone, so every creation starts a new entry for its id.
+        windows, entry, surfaces, buffers, attached = [], {}, {}, {}, {}
         with open(self.trace_path, encoding="utf-8", errors="replace") as trace:
             for line in trace:
-                made = re.search(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
-                if made:
-                    entry[made.group(1)] = len(names)
-                    names.append(None)
-                named = re.search(r"rq xdg_toplevel@(\d+)\.set_app_id\(\"(.*)\"\)", line)
-                if named and named.group(1) in entry:
-                    names[entry[named.group(1)]] = named.group(2)
-        return names
+                request = re.search(r"client (\S+) rq (\w+)@(\d+)\.(\w+)\((.*)\)$", line)
+                if not request:
+                    continue
+                client, interface, number, name, arguments = request.groups()
+                key = (client, number)
+                made = re.match(r"new id \w+@(\d+)(?:, (\d+), (\d+), (\d+))?", arguments)
+                if interface == "xdg_wm_base" and name == "get_xdg_surface" and made:
+                    surfaces[(client, made.group(1))] = re.search(r"wl_surface@(\d+)", arguments).group(1)
+                elif interface == "xdg_surface" and name == "get_toplevel" and made:
+                    entry[(client, made.group(1))] = len(windows)
+                    entry[(client, "surface", surfaces.get(key))] = len(windows)
+                    windows.append({"app_id": None, "buffer": (0, 0)})
+                elif interface == "xdg_toplevel" and name == "set_app_id" and key in entry:
+                    windows[entry[key]]["app_id"] = re.match(r'"(.*)"', arguments).group(1)
+                elif interface == "wl_shm_pool" and name == "create_buffer" and made and made.group(4):
+                    buffers[(client, made.group(1))] = (int(made.group(3)), int(made.group(4)))
+                elif interface == "wl_surface" and name == "attach":
+                    buffer = re.match(r"wl_buffer@(\d+)", arguments)
+                    window = entry.get((client, "surface", number))
+                    if buffer and window is not None and windows[window]["buffer"] == (0, 0):
+                        windows[window]["buffer"] = buffers.get((client, buffer.group(1)), (0, 0))
+        return windows
 
     def _start_display(self, env):
         # The program must find no X server to fall back on.
@@ -136,9 +157,18 @@ def run(program):
         # Form1, About, Form2, Form3 and Form1 again, each named after the
         # desktop entry, so that a dock shows the program's icon and name.
         toplevels = session.toplevels()
-        if len(toplevels) < 5 or any(name != DESKTOP_ID for name in toplevels):
-            failures.append(f"the program's windows have the application ids {toplevels}, "
+        names = [window["app_id"] for window in toplevels]
+        if len(names) < 5 or any(name != DESKTOP_ID for name in names):
+            failures.append(f"the program's windows have the application ids {names}, "
                             f"not five or more of {DESKTOP_ID!r}")
+        # Weston draws no title bars: the toolkit draws its own into the
+        # window's buffer, above and around the client area, and the window
+        # moves and closes through it.
+        if toplevels:
+            width, height = toplevels[0]["buffer"]
+            if width <= FORM1_CLIENT[0] or height < FORM1_CLIENT[1] + TITLE_BAR:
+                failures.append(f"Form1's first buffer is {width}x{height}: no room for a title bar above its "
+                                f"{FORM1_CLIENT[0]}x{FORM1_CLIENT[1]} client area")
         with open(session.error_path, encoding="utf-8", errors="replace") as errors:
             written = errors.read()
         if written:
