@@ -50,29 +50,38 @@ namespace {
         ::_exit(1);
     }
 
-    // Reads `wanted` bytes, or fewer when the peer closes, errs or the time is up.
-    std::size_t readWithin(int fd, unsigned char* into, std::size_t wanted, std::chrono::steady_clock::time_point by)
-    {
+    // What a read within a time gave: the bytes read, and whether the time
+    // ran out before the peer closed, erred or sent them all.
+    struct Read {
         std::size_t got = 0;
-        while (got < wanted) {
+        bool timedOut = false;
+    };
+
+    // Reads `wanted` bytes, or fewer when the peer closes, errs or the time is up.
+    Read readWithin(int fd, unsigned char* into, std::size_t wanted, std::chrono::steady_clock::time_point by)
+    {
+        Read read;
+        while (read.got < wanted) {
+            // Rounded up: a wait cut short by rounding would look like a
+            // peer that stopped talking.
             const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(by - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
-                break;
+                = std::chrono::ceil<std::chrono::milliseconds>(by - std::chrono::steady_clock::now()).count();
             pollfd ready { .fd = fd, .events = POLLIN, .revents = 0 };
-            const int polled = ::poll(&ready, 1, static_cast<int>(left));
+            const int polled = left > 0 ? ::poll(&ready, 1, static_cast<int>(left)) : 0;
             if (polled < 0 && errno == EINTR)
                 continue;
+            if (polled == 0)
+                read.timedOut = true;
             if (polled != 1)
                 break;
-            const ssize_t n = ::recv(fd, into + got, wanted - got, 0);
+            const ssize_t n = ::recv(fd, into + read.got, wanted - read.got, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
-            got += static_cast<std::size_t>(n);
+            read.got += static_cast<std::size_t>(n);
         }
-        return got;
+        return read;
     }
 
     // Xft.dpi from the resources on the root window, read as the toolkit
@@ -240,17 +249,16 @@ DisplayProbe::Answer DisplayProbe::askWayland()
     const std::uint32_t sync[] = { 1, (12u << 16) | 0u, 2 };
     const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(patienceSeconds);
     std::uint32_t header[2] = {};
-    std::size_t got = 0;
+    Read read;
     if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof sync))
-        got = readWithin(fd, reinterpret_cast<unsigned char*>(header), sizeof header, by);
-    const bool timedOut = got < sizeof header && std::chrono::steady_clock::now() >= by;
+        read = readWithin(fd, reinterpret_cast<unsigned char*>(header), sizeof header, by);
     ::close(fd);
     const std::uint32_t object = header[0], size = header[1] >> 16, event = header[1] & 0xffffu;
-    if (got == sizeof header
+    if (read.got == sizeof header
         && ((object == 2 && event == 0 && size == 12) || (object == 1 && event <= 1 && size >= 12)))
         return Answer::answered;
-    m_refusal = timedOut ? unanswered("Wayland display " + name)
-                         : "Wayland display " + name + " does not speak the Wayland protocol";
+    m_refusal = read.timedOut ? unanswered("Wayland display " + name)
+                              : "Wayland display " + name + " does not speak the Wayland protocol";
     return Answer::refused;
 }
 
