@@ -172,8 +172,6 @@ void FormWindow::buildControls()
             const std::string element = windows::elementDescription(description(), c.name);
             button->setAccessibleDescription(
                 qs(element.empty() ? std::string(windows::swatchWords(description(), c.name)) : element));
-            if (c.cancel)
-                m_cancelButton = button;
             m_widgets[i] = button;
         } else if (c.kind == windows::Kind::TextBox) {
             m_widgets[i] = new TextBox(c, m_surface);
@@ -298,17 +296,13 @@ void FormWindow::moveEvent(QMoveEvent*)
 
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && !m_detached) {
-        if (m_cancelButton) {
-            m_cancelButton->click();
-            return;
-        }
-        // A dialog closes on Esc as it does from its title bar, which for the
-        // About windows is what their OK button does.
-        if (description().dialog) {
-            close();
-            return;
-        }
+    // A dialog closes on Esc as it does from its title bar, which for the
+    // About windows is what their OK button does. A main window gives Esc to
+    // no button: Esc is how a user backs out, and clicking Cr, the button
+    // its description flags as the cancel button, would replace the panel.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && !m_detached && description().dialog) {
+        close();
+        return;
     }
     QWidget::keyPressEvent(event);
 }

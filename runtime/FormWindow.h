@@ -66,7 +66,6 @@ private:
     Surface* m_surface = nullptr;
     std::vector<QWidget*> m_widgets;
     std::vector<QWidget*> m_focusOrder;
-    FormButton* m_cancelButton = nullptr;
     bool m_detached = false;
     // Shown before the window manager reported the frame: the window is
     // centred again, once, when the frame becomes known.

@@ -125,7 +125,9 @@ struct Control {
     int y2 = 0;
     // Image.
     Picture picture {};
-    // Button flags. A cancel button is clicked by Esc anywhere in its window.
+    // The cancel flag the designer set on Cr. The descriptions carry it and
+    // nothing acts on it: a cancel button is clicked by Esc, and Esc, the key
+    // a user presses to back out, must not fill the panel with chromium.
     bool cancel = false;
     // A button option that is off on Exit and the Metals swatch; the
     // descriptions carry it, nothing shows it.

@@ -14,7 +14,8 @@ every "SPEECH OUTPUT" line; the test waits on lines appearing there, never
 on fixed delays beyond the spacing keys need.
 
 The walk: start; Down x3 and Right x7 from H to Fe, which Orca reads with
-its class and its five values; Space selects it; Down and Home to Rb, then
+its class and its five values; Space selects it; Esc changes nothing, so
+Right reaches Co with the panel still on iron; Down and Home to Rb, then
 Shift+Tab through the five filled text boxes, each read with its label and
 its whole value once; Shift+Tab to Unp and the typed search "w", which must
 move the focus to W; the About window from the menu, read as a dialog with
@@ -432,6 +433,20 @@ def select_iron(walk):
                          SPEECH_TIMEOUT)
 
 
+def escape_is_harmless(walk):
+    """Esc on Fe, the key a user backs out with, changes nothing: the panel
+    keeps iron and the focus stays, so Right then reaches Co."""
+    since = walk.speech.mark()
+    walk._xdotool("key", "Escape")
+    walk.focus("Right", "Cobalt (Co)")
+    name_box = walk.tree.one(walk.tree.window(FORM1), "text", "Name")
+    walk.check(walk.tree.text(name_box) == "Iron",
+               f"after Esc the Name box holds {walk.tree.text(name_box)!r}, not 'Iron'")
+    text = spoken(walk.speech.said(since))
+    walk.check("Chromium" not in text, f"after Esc Orca said {walk.speech.said(since)}")
+    walk.focus("Left", "Iron (Fe)")
+
+
 def boxes(walk):
     """Down and Home to Rb, then Shift+Tab through the filled boxes: each is
     read with its label and its whole value, once."""
@@ -519,6 +534,7 @@ def run(program):
             start(walk)
             arrows_to_iron(walk)
             select_iron(walk)
+            escape_is_harmless(walk)
             boxes(walk)
             typed_search(walk)
             about(walk, english_file_menu, "About", ABOUT_LABELS + (THAI_CREDIT,), FORM1)

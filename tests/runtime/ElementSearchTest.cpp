@@ -93,8 +93,7 @@ namespace {
     }
 
     // In a text box letters are text; Alt with a letter keeps to the menu's
-    // mnemonics and Esc to the window's cancel button (Cr on Form1), also
-    // on an element button.
+    // mnemonics, and Esc selects nothing, also on an element button.
     TEST_F(QtElementSearch, TextBoxesMnemonicsAndEscKeepTheirMeaning)
     {
         focusOn("Form1", "txt1");
@@ -110,7 +109,8 @@ namespace {
         focusOn("Form1", elementControl("H"));
         typeKeys("Form1", "fe");
         press("Form1", Qt::Key_Escape);
-        EXPECT_EQ(textOf("Form1", "txt1"), "Chromium");
+        EXPECT_EQ(textOf("Form1", "txt1"), "fe");
+        EXPECT_EQ(focusIn("Form1"), elementControl("Fe"));
     }
 
 } // namespace
