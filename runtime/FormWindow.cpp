@@ -7,6 +7,7 @@
 #include "runtime/QtRuntime.h"
 #include "windows/ElementButton.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -99,6 +100,7 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
             m_surface->setCursor(*cursor);
     buildMenu();
     buildControls();
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
 
     const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
     const QSize client(px(d.clientWidth), px(d.clientHeight));
@@ -275,6 +277,46 @@ bool FormWindow::moveFocusOnKey(const FormButton& on, const QKeyEvent& event)
     return false;
 }
 
+void FormWindow::noteFocus(QWidget* now)
+{
+    if (!now || now->window() != this || !(dynamic_cast<FormButton*>(now) || dynamic_cast<TextBox*>(now)))
+        return;
+    m_lastFocused = now->objectName().toStdString();
+    if (const auto region = windows::regionOf(description(), m_lastFocused))
+        m_lastInRegion[static_cast<std::size_t>(*region)] = m_lastFocused;
+}
+
+void FormWindow::focusControl(std::string_view name)
+{
+    if (QWidget* target = name.empty() ? nullptr : widgetNamed(name))
+        target->setFocus(Qt::TabFocusReason);
+}
+
+bool FormWindow::moveBetweenRegions(const QKeyEvent& event)
+{
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_F6 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        // From the menu bar, or from a control in no region, F6 goes to the
+        // grid.
+        const QWidget* focused = QApplication::focusWidget();
+        std::optional<windows::Region> from;
+        if (focused && focused->window() == this)
+            from = windows::regionOf(description(), focused->objectName().toStdString());
+        const windows::Region to = windows::nextRegion(from, modifiers == Qt::ShiftModifier);
+        const std::string& last = m_lastInRegion[static_cast<std::size_t>(to)];
+        const std::string_view entry = windows::regionEntry(description(), to, last);
+        focusControl(entry);
+        return !entry.empty();
+    }
+    if ((event.key() == Qt::Key_Home || event.key() == Qt::Key_End) && modifiers == Qt::ControlModifier) {
+        const std::string_view to
+            = event.key() == Qt::Key_Home ? windows::firstElement(description()) : windows::lastElement(description());
+        focusControl(to);
+        return !to.empty();
+    }
+    return false;
+}
+
 void FormWindow::bringToFront()
 {
     // Raising or activating a minimised window does not show it.
@@ -296,6 +338,9 @@ void FormWindow::moveEvent(QMoveEvent*)
 
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the buttons, the boxes and the menu bar leave unused come here.
+    if (!m_detached && moveBetweenRegions(*event))
+        return;
     // A dialog closes on Esc as it does from its title bar, which for the
     // About windows is what their OK button does. A main window gives Esc to
     // no button: Esc is how a user backs out, and clicking Cr, the button

@@ -5,11 +5,13 @@
 // buttons and text boxes as child widgets above them.
 
 #include "runtime/Controls.h"
+#include "windows/Regions.h"
 #include "windows/WindowClass.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ public:
     // arrows, Home and End along the element grid, letters to the element
     // they name. False when the key moves nothing.
     bool moveFocusOnKey(const FormButton& on, const QKeyEvent&);
+    // The control of this window that has the focus, or the one that had it
+    // last while the menu bar or a menu holds it; empty before any.
+    [[nodiscard]] const std::string& lastFocused() const { return m_lastFocused; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -58,6 +63,12 @@ private:
     void buildMenu();
     void checkBindings() const;
     void placeCentred();
+    // Remembers a control of this window taking the focus, and in which
+    // region it lies.
+    void noteFocus(QWidget* now);
+    // F6 and Shift+F6, Ctrl+Home and Ctrl+End: false for any other key.
+    bool moveBetweenRegions(const QKeyEvent&);
+    void focusControl(std::string_view name);
 
     QtRuntime& m_runtime;
     std::size_t m_kind;
@@ -79,6 +90,9 @@ private:
         std::string letters;
         QElapsedTimer sinceLast;
     } m_typed;
+    std::string m_lastFocused;
+    // The control last focused in each region (windows::Region).
+    std::array<std::string, 3> m_lastInRegion;
 };
 
 } // namespace runtime

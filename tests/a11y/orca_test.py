@@ -15,7 +15,8 @@ on fixed delays beyond the spacing keys need.
 
 The walk: start; Down x3 and Right x7 from H to Fe, which Orca reads with
 its class and its five values; Space selects it; Esc changes nothing, so
-Right reaches Co with the panel still on iron; Down and Home to Rb, then
+Right reaches Co with the panel still on iron; F6 to the Name box and
+Shift+F6 back to Fe; Down and Home to Rb, then
 Shift+Tab through the five filled text boxes, each read with its label and
 its whole value once; Shift+Tab to Unp and the typed search "w", which must
 move the focus to W; the About window from the menu, read as a dialog with
@@ -447,6 +448,14 @@ def escape_is_harmless(walk):
     walk.focus("Left", "Iron (Fe)")
 
 
+def regions(walk):
+    """F6 on Fe reaches the panel's Name box, read with its value, and
+    Shift+F6 goes back to Fe: one key each way."""
+    heard = walk.focus("F6", "Name", role="text")
+    walk.check("Iron" in spoken(heard), f"F6 into the panel: Orca said {heard}, without 'Iron'")
+    walk.focus("shift+F6", "Iron (Fe)")
+
+
 def boxes(walk):
     """Down and Home to Rb, then Shift+Tab through the filled boxes: each is
     read with its label and its whole value, once."""
@@ -535,6 +544,7 @@ def run(program):
             arrows_to_iron(walk)
             select_iron(walk)
             escape_is_harmless(walk)
+            regions(walk)
             boxes(walk)
             typed_search(walk)
             about(walk, english_file_menu, "About", ABOUT_LABELS + (THAI_CREDIT,), FORM1)

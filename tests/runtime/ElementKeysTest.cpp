@@ -198,5 +198,68 @@ namespace {
         EXPECT_EQ(focusIn("Form1"), "txt1");
     }
 
+    class QtRegionKeys : public QtElementKeys, public testing::WithParamInterface<const char*> { };
+
+    // F6 goes from the grid to the panel's first box, to "Thai" and back to
+    // the element the user left, Shift+F6 the other way round; each region
+    // keeps the control last focused in it, but the panel always starts at
+    // its first box. Nothing is clicked on the way.
+    TEST_P(QtRegionKeys, F6CyclesGridPanelAndCommandsAndBackToTheElementLeft)
+    {
+        const char* window = GetParam();
+        focusOn(window, elementControl("Fe"));
+        const std::pair<Qt::KeyboardModifiers, std::string> steps[] = {
+            { Qt::NoModifier, "txt1" },
+            { Qt::NoModifier, "Command114" },
+            { Qt::NoModifier, elementControl("Fe") },
+            { Qt::ShiftModifier, "Command114" },
+            { Qt::ShiftModifier, "txt1" },
+            { Qt::ShiftModifier, elementControl("Fe") },
+        };
+        for (const auto& [modifiers, to] : steps) {
+            press(window, Qt::Key_F6, modifiers);
+            EXPECT_EQ(focusIn(window), to);
+        }
+        // Elsewhere in a region: the panel's fourth box, then "English".
+        live(window)->widgetNamed("txt4")->setFocus(Qt::TabFocusReason);
+        press(window, Qt::Key_F6);
+        EXPECT_EQ(focusIn(window), "Command114");
+        live(window)->widgetNamed("Command115")->setFocus(Qt::TabFocusReason);
+        press(window, Qt::Key_F6);
+        EXPECT_EQ(focusIn(window), elementControl("Fe"));
+        press(window, Qt::Key_F6, Qt::ShiftModifier);
+        EXPECT_EQ(focusIn(window), "Command115");
+        EXPECT_EQ(panelOf(window), emptyPanel) << "a region key clicked a button";
+    }
+
+    // Ctrl+Home and Ctrl+End go to the table's first and last element, from
+    // an element or any other button; in a text box they move the caret to
+    // the ends of the text.
+    TEST_P(QtRegionKeys, CtrlHomeAndCtrlEndGoToTheEndsOfTheTable)
+    {
+        const char* window = GetParam();
+        focusOn(window, elementControl("Fe"));
+        press(window, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(focusIn(window), elementControl("Lr"));
+        press(window, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(focusIn(window), elementControl("H"));
+        live(window)->widgetNamed("Command78")->setFocus(Qt::TabFocusReason);
+        press(window, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(focusIn(window), elementControl("Lr"));
+        type(window, "txt2", QStringLiteral("note"));
+        auto* box = qobject_cast<QLineEdit*>(live(window)->widgetNamed("txt2"));
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::TabFocusReason);
+        box->setCursorPosition(2);
+        press(window, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(box->cursorPosition(), 0);
+        press(window, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(box->cursorPosition(), 4);
+        EXPECT_EQ(focusIn(window), "txt2");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtRegionKeys, testing::Values("Form1", "Form2"),
+        [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 } // namespace
 } // namespace zvtest
