@@ -15,8 +15,9 @@ on fixed delays beyond the spacing keys need.
 
 The walk: start; Down x3 and Right x7 from H to Fe, which Orca reads with
 its class and its five values; Space selects it; Esc changes nothing, so
-Right reaches Co with the panel still on iron; F6 to the Name box and
-Shift+F6 back to Fe; Down and Home to Rb, then
+Right reaches Co with the panel still on iron; F6 to the Name box, End
+and Orca's "where am I", which reads the box's name and value, and Shift+F6
+back to Fe; Down and Home to Rb, then
 Shift+Tab through the five filled text boxes, each read with its label and
 its whole value once; Shift+Tab to Unp and the typed search "w", which must
 move the focus to W; the About window from the menu, read as a dialog with
@@ -353,21 +354,23 @@ class Walk:
         self.session._xdotool(list(args))
         self._last_key = time.monotonic()
 
-    def key(self, key, what, accept, soft=False, hold=False):
+    def key(self, key, what, accept, soft=False, hold=False, whole=True):
         """Presses key and returns what Orca says until accept takes it.
         A soft step that Orca never completes is a failed check, not the
         end of the walk; it returns None. A held key is let go only once
         Orca has spoken: Qt's bridge holds each key until Orca has answered
         for it and never frees one whose widget went meanwhile, as the
         widgets of a window that the key closed do, which a sanitizer build
-        reports as a leak."""
+        reports as a leak. What Orca says to a key of its own, not to an
+        event of the program, is heard without waiting for an event's end
+        (not whole)."""
         since = self.speech.mark()
         if not hold:
             self._xdotool("key", key)
-            return self._hear(what, accept, since, soft)
+            return self._hear(what, accept, since, soft, whole)
         self._xdotool("keydown", key)
         try:
-            return self._hear(what, accept, since, soft)
+            return self._hear(what, accept, since, soft, whole)
         finally:
             self._xdotool("keyup", key)
 
@@ -381,9 +384,9 @@ class Walk:
         finally:
             self._xdotool("keyup", "alt")
 
-    def _hear(self, what, accept, since, soft=False):
+    def _hear(self, what, accept, since, soft=False, whole=True):
         try:
-            return self.speech.wait(what, accept, since, process=self.session.process)
+            return self.speech.wait(what, accept, since, process=self.session.process, whole=whole)
         except Failure as failure:
             if not soft:
                 raise
@@ -453,7 +456,18 @@ def regions(walk):
     Shift+F6 goes back to Fe: one key each way."""
     heard = walk.focus("F6", "Name", role="text")
     walk.check("Iron" in spoken(heard), f"F6 into the panel: Orca said {heard}, without 'Iron'")
+    where_am_i_at_the_end(walk)
     walk.focus("shift+F6", "Iron (Fe)")
+
+
+def where_am_i_at_the_end(walk):
+    """End puts the caret after the Name box's value; Orca's "where am I"
+    (keypad Enter) reads the box's name and its whole value there."""
+    walk.key("End", "Orca to hear the selection go", lambda said: said, soft=True)
+    heard = walk.key("KP_Enter", "Orca to say where the caret is, with the Name box's value",
+                     lambda said: in_order(spoken(said), ("Name text", "Iron")), soft=True, whole=False)
+    if heard is not None:
+        walk.check(spoken(heard).count("Iron") == 1, f"where am I at the end of the Name box: Orca said {heard}")
 
 
 def boxes(walk):
