@@ -168,8 +168,11 @@ void FormWindow::buildControls()
         if (c.kind == windows::Kind::CommandButton) {
             auto* button = new FormButton(c, m_surface);
             QObject::connect(button, &QPushButton::clicked, this, [this, &c] {
-                if (!m_detached)
-                    m_runtime.deliverClick(m_kind, c.name, c.index);
+                if (m_detached)
+                    return;
+                m_runtime.deliverClick(m_kind, c.name, c.index);
+                if (!m_detached && windows::elementButton(description(), c.name))
+                    markSelected(c.name);
             });
             const std::string element = windows::elementDescription(description(), c.name);
             button->setAccessibleDescription(
@@ -275,6 +278,23 @@ bool FormWindow::moveFocusOnKey(const FormButton& on, const QKeyEvent& event)
         }
     }
     return false;
+}
+
+void FormWindow::markSelected(std::string_view control)
+{
+    // The button whose element the panel shows says so first in its
+    // description; a screen reader reads the changed description of the
+    // focused button, so a selection is heard as it is made.
+    auto describe = [this](std::string_view name, bool selected) {
+        if (QWidget* button = widgetNamed(name))
+            button->setAccessibleDescription(qs(windows::elementDescription(description(), name, selected)));
+    };
+    if (m_selected == control)
+        return;
+    if (!m_selected.empty())
+        describe(m_selected, false);
+    m_selected = control;
+    describe(m_selected, true);
 }
 
 void FormWindow::noteFocus(QWidget* now)

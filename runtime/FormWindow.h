@@ -63,6 +63,8 @@ private:
     void buildMenu();
     void checkBindings() const;
     void placeCentred();
+    // Marks the element button whose element the panel now shows.
+    void markSelected(std::string_view control);
     // Remembers a control of this window taking the focus, and in which
     // region it lies.
     void noteFocus(QWidget* now);
@@ -91,6 +93,8 @@ private:
         QElapsedTimer sinceLast;
     } m_typed;
     std::string m_lastFocused;
+    // The element button last clicked: its element is in the panel.
+    std::string m_selected;
     // The control last focused in each region (windows::Region).
     std::array<std::string, 3> m_lastInRegion;
 };

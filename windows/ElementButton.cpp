@@ -3,6 +3,7 @@
 #include "windows/Grid.h"
 
 #include <algorithm>
+#include <string>
 
 namespace windows {
 
@@ -55,12 +56,64 @@ std::string_view moveOnGrid(const WindowDescription& window, std::string_view fr
     return best->control;
 }
 
-std::string elementDescription(const WindowDescription& window, std::string_view control)
+namespace {
+    // The words an element button's description adds to the window's own
+    // captions, in each language the windows show.
+    struct ElementWords {
+        std::string_view selected;
+        std::string_view period;
+        std::string_view group;
+        std::string_view lanthanides;
+        std::string_view actinides;
+    };
+
+    constexpr ElementWords englishWords { "Selected", "period", "group", "lanthanides", "actinides" };
+    // เลือกแล้ว (chosen), คาบ (period), หมู่ (group), แลนทาไนด์ and แอกทิไนด์,
+    // the names Thai chemistry gives the two rows.
+    constexpr ElementWords thaiWords {
+        "\u0E40\u0E25\u0E37\u0E2D\u0E01\u0E41\u0E25\u0E49\u0E27",
+        "\u0E04\u0E32\u0E1A",
+        "\u0E2B\u0E21\u0E39\u0E48",
+        "\u0E41\u0E25\u0E19\u0E17\u0E32\u0E44\u0E19\u0E14\u0E4C",
+        "\u0E41\u0E2D\u0E01\u0E17\u0E34\u0E44\u0E19\u0E14\u0E4C",
+    };
+
+    const ElementWords& wordsOf(const WindowDescription& window)
+    {
+        return window.language == Language::Thai ? thaiWords : englishWords;
+    }
+
+    // The element's place, from its grid cell: the rows below the table by
+    // their names, the others by period (the row) and group (the column).
+    std::string placeOf(const catalogue::Element& element, const ElementWords& words)
+    {
+        if (element.row == 8)
+            return std::string(words.lanthanides);
+        if (element.row == 9)
+            return std::string(words.actinides);
+        return std::string(words.period) + ' ' + std::to_string(element.row) + ", " + std::string(words.group) + ' '
+            + std::to_string(element.column);
+    }
+}
+
+std::string elementDescription(const WindowDescription& window, std::string_view control, bool selected)
 {
     const catalogue::Element* element = elementButton(window, control);
     if (!element)
         return {};
-    std::string description(legendWords(window, element->colourClass));
+    const ElementWords& words = wordsOf(window);
+    std::string description;
+    auto add = [&description](std::string_view part) {
+        if (part.empty())
+            return;
+        if (!description.empty())
+            description += ", ";
+        description += part;
+    };
+    if (selected)
+        add(words.selected);
+    add(legendWords(window, element->colourClass));
+    add(placeOf(*element, words));
     for (const catalogue::PanelField& field : catalogue::panelFields) {
         if (!description.empty())
             description += ", ";

@@ -20,7 +20,8 @@ and Orca's "where am I", which reads the box's name and value, and Shift+F6
 back to Fe; Down and Home to Rb, then
 Shift+Tab through the five filled text boxes, each read with its label and
 its whole value once; Shift+Tab to Unp and the typed search "w", which must
-move the focus to W; the About window from the menu, read as a dialog with
+move the focus to W; Ctrl+End to Lr, read as one of the actinides, Up to Lu,
+one of the lanthanides, and Up to At in period 6; the About window from the menu, read as a dialog with
 every label, and Esc closing it; the Thai window through the "Thai" button;
 its About window likewise; Exit from its File menu, ending the program with
 status 0. A step whose speech is wrong is reported, quoting what Orca said,
@@ -423,14 +424,19 @@ def arrows_to_iron(walk):
     heard = walk.focus("Right", "Iron (Fe)")
     text = spoken(heard)
     walk.check(IRON_VALUES in text, f"on Fe Orca said {heard}, without {IRON_VALUES!r}")
-    # Its class comes first, in the legend's words, as the colour shows it.
-    walk.check(in_order(text, ("Iron (Fe) push button", "Metals", IRON_VALUES)),
-               f"on Fe Orca said {heard}, without its class 'Metals' before its values")
+    # Its class comes first, in the legend's words, as the colour shows it,
+    # then its place in the table.
+    walk.check(in_order(text, ("Iron (Fe) push button", "Metals", "period 4, group 8", IRON_VALUES)),
+               f"on Fe Orca said {heard}, without its class 'Metals' and 'period 4, group 8' before its values")
 
 
 def select_iron(walk):
-    """Space selects Fe: the info panel fills."""
-    walk._xdotool("key", "space")
+    """Space selects Fe: the info panel fills, and Orca says that Fe is
+    selected."""
+    heard = walk.key("space", "Orca to say that Fe is selected", lambda said: "Selected" in spoken(said), soft=True)
+    if heard is not None:
+        walk.check(in_order(spoken(heard), ("Selected", "Metals", IRON_VALUES)),
+                   f"on selecting Fe Orca said {heard}")
     window = walk.tree.window(FORM1)
     name_box = walk.tree.one(window, "text", "Name")
     a11y_test.wait_until("Space on Fe to fill the Name box", lambda: walk.tree.text(name_box) == "Iron",
@@ -490,6 +496,17 @@ def typed_search(walk):
     walk.focus("w", "Tungsten (W)", soft=True)
 
 
+def rows_below_the_table(walk):
+    """Ctrl+End goes to Lr, read as one of the actinides; Up to Lu, one of
+    the lanthanides, and Up again into the table, to At in period 6."""
+    for key, name, place in (("ctrl+End", "Lawrencium (Lr)", "Metals, actinides, Name Lawrencium"),
+                             ("Up", "Lutetium (Lu)", "Metals, lanthanides, Name Lutetium"),
+                             ("Up", "Astatine (At)", "Metalloids, period 6, group 17, Name Astatine")):
+        heard = walk.focus(key, name, soft=True)
+        if heard is not None:
+            walk.check(place in spoken(heard), f"on {name} Orca said {heard}, without {place!r}")
+
+
 def english_file_menu(walk):
     """Alt+F opens Form1's File menu."""
     walk.menu_item("f", "Exit", alt=True)
@@ -520,8 +537,8 @@ def about(walk, open_menu, title, labels, back):
 def to_thai(walk):
     """Home and Up to H, Shift+Tab twice to "Thai", Space: Orca announces the
     Thai window and its first control."""
-    # The focus is back where it was before About, on W or, without the
-    # typed search, on Unp: both are a few rows below H.
+    # The focus is back where it was before About, on At, W or Unp: each a
+    # few rows below H.
     heard = walk.key("Home", "Orca to read the first element of the row", lambda said: "push button" in spoken(said))
     for _ in range(7):
         if "Hydrogen (H) push button" in spoken(heard):
@@ -561,6 +578,7 @@ def run(program):
             regions(walk)
             boxes(walk)
             typed_search(walk)
+            rows_below_the_table(walk)
             about(walk, english_file_menu, "About", ABOUT_LABELS + (THAI_CREDIT,), FORM1)
             to_thai(walk)
             about(walk, thai_file_menu, FORM3, ABOUT_LABELS, FORM2)

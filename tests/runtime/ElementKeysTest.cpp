@@ -95,9 +95,11 @@ namespace {
             return std::string(info.param.window) + "_" + info.param.from + "_" + keyName(info.param.key) + with;
         });
 
-    // โลหะ (metals), the Thai legend's words for iron's class, then ชื่อ, เลข,
-    // นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง: the Thai window's field labels.
-    constexpr const char* thaiIron = "\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, "
+    // โลหะ (metals), the Thai legend's words for iron's class, คาบ 4, หมู่ 8
+    // (period 4, group 8), then ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเยือกแข็ง:
+    // the Thai window's field labels.
+    constexpr const char* thaiIron = "\u0E42\u0E25\u0E2B\u0E30, \u0E04\u0E32\u0E1A 4, \u0E2B\u0E21\u0E39\u0E48 8, "
+                                     "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, "
                                      "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
                                      "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
                                      "\u0E08\u0E38\u0E14\u0E40\u0E22\u0E37\u0E2D\u0E01\u0E41\u0E02\u0E47\u0E07 2750 C";
@@ -105,6 +107,7 @@ namespace {
     struct Path {
         const char* window;
         const char* ironDescription;
+        const char* selected; // what a selected element's description starts with
     };
 
     void PrintTo(const Path& p, std::ostream* os) { *os << p.window; }
@@ -112,8 +115,10 @@ namespace {
     class QtElementPath : public QtElementKeys, public testing::WithParamInterface<Path> { };
 
     // From H, ten presses reach Fe, whose button then tells a screen reader
-    // its class and its five values under the window's field labels while it keeps the
-    // focus; Space selects it as before.
+    // its class, its place and its five values under the window's field
+    // labels while it keeps the focus; Space selects it as before, and its
+    // description then says first that it is selected, until Enter on Co
+    // selects that one.
     TEST_P(QtElementPath, TenArrowPressesFromHydrogenReachIron)
     {
         const char* window = GetParam().window;
@@ -130,11 +135,23 @@ namespace {
         EXPECT_EQ(focusIn(window), elementControl("Fe"));
         press(window, Qt::Key_Space);
         EXPECT_EQ(textOf(window, "txt1"), "Iron");
+        const std::string selected = GetParam().selected;
+        EXPECT_EQ(text(iron->text(QAccessible::Description)), selected + GetParam().ironDescription);
+        press(window, Qt::Key_Right);
+        press(window, Qt::Key_Return);
+        EXPECT_EQ(textOf(window, "txt1"), "Cobalt");
+        EXPECT_EQ(text(iron->text(QAccessible::Description)), GetParam().ironDescription);
+        QAccessibleInterface* cobalt = QAccessible::queryAccessibleInterface(live(window)->focusWidget());
+        ASSERT_NE(cobalt, nullptr);
+        EXPECT_TRUE(text(cobalt->text(QAccessible::Description)).starts_with(selected));
     }
 
     INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtElementPath,
-        testing::Values(Path { "Form1", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C" },
-            Path { "Form2", thaiIron }),
+        testing::Values(
+            Path { "Form1",
+                "Metals, period 4, group 8, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Freezes 2750 C",
+                "Selected, " },
+            Path { "Form2", thaiIron, "\u0E40\u0E25\u0E37\u0E2D\u0E01\u0E41\u0E25\u0E49\u0E27, " }),
         [](const testing::TestParamInfo<Path>& info) { return std::string(info.param.window); });
 
     struct OtherControl {
