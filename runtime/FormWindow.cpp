@@ -2,6 +2,7 @@
 // the platform that it was closed; the keys that move the focus on its grid.
 #include "runtime/FormWindow.h"
 
+#include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
@@ -141,6 +142,7 @@ void FormWindow::buildMenu()
                 m_runtime.deliverClick(m_kind, item.name, item.index);
         });
     };
+    m_menuBar->installEventFilter(this);
     for (const windows::MenuItem& item : menu) {
         if (item.children.empty()) {
             bind(m_menuBar->addAction(qs(item.caption)), item);
@@ -312,6 +314,70 @@ void FormWindow::focusControl(std::string_view name)
         target->setFocus(Qt::TabFocusReason);
 }
 
+void FormWindow::openFirstMenu()
+{
+    // F10 opens the first drop-down with its first item chosen, as Alt with
+    // the menu's letter does, and in the same keyboard mode of the bar, in
+    // which Left and Right move along the bar and Esc goes back to the
+    // control that had the focus. The toolkit offers that mode to no call;
+    // its bar (Qt 6.4, QMenuBar::eventFilter, which watches the bar's
+    // window) enters it on Alt pressed and let go alone, which the window is
+    // sent here as a keyboard sends it: shortcut override, press, release.
+    if (!m_menuBar)
+        return;
+    const auto actions = m_menuBar->actions();
+    const auto first = std::ranges::find_if(actions, [](const QAction* a) { return a->menu() != nullptr; });
+    if (first == actions.end())
+        return;
+    if (!m_menuBar->hasFocus()) {
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &override);
+        QCoreApplication::sendEvent(this, &press);
+        QCoreApplication::sendEvent(this, &release);
+        if (!m_menuBar->hasFocus()) {
+            static const bool said = (sayOnStandardError("F10 opens the menu outside the menu bar's keyboard mode: "
+                                                         "the toolkit's menu bar no longer takes Alt as Qt 6.4 did"),
+                true);
+            (void)said;
+        }
+    }
+    m_menuBar->setActiveAction(*first);
+    QMenu* drop = (*first)->menu();
+    if (!drop->actions().isEmpty())
+        drop->setActiveAction(drop->actions().constFirst());
+}
+
+void FormWindow::focusLastControl()
+{
+    QWidget* to = m_lastFocused.empty() ? nullptr : widgetNamed(m_lastFocused);
+    if (!to && !m_focusOrder.empty())
+        to = m_focusOrder.front();
+    if (to)
+        to->setFocus(Qt::MenuBarFocusReason);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Esc on the menu bar hands the focus back to the control that had it.
+    // The toolkit (Qt 6.4, QMenuBar) does so only while the bar is in its
+    // keyboard mode and knows that control; otherwise the bar keeps the
+    // focus, and there arrows and Enter do nothing. Once the bar has had
+    // the key, a focus it kept goes back to the control last focused.
+    if (watched == m_menuBar && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_detached && m_menuBar && m_menuBar->hasFocus())
+                    focusLastControl();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool FormWindow::moveBetweenRegions(const QKeyEvent& event)
 {
     const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
@@ -361,6 +427,10 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
     // Keys the buttons, the boxes and the menu bar leave unused come here.
     if (!m_detached && moveBetweenRegions(*event))
         return;
+    if (!m_detached && event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        openFirstMenu();
+        return;
+    }
     // A dialog closes on Esc as it does from its title bar, which for the
     // About windows is what their OK button does. A main window gives Esc to
     // no button: Esc is how a user backs out, and clicking Cr, the button

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] const std::string& lastFocused() const { return m_lastFocused; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
@@ -71,6 +72,10 @@ private:
     // F6 and Shift+F6, Ctrl+Home and Ctrl+End: false for any other key.
     bool moveBetweenRegions(const QKeyEvent&);
     void focusControl(std::string_view name);
+    void openFirstMenu();
+    // Gives the focus back to the control last focused, or to the first of
+    // the focus order.
+    void focusLastControl();
 
     QtRuntime& m_runtime;
     std::size_t m_kind;

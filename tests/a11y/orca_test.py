@@ -21,7 +21,8 @@ back to Fe; Down and Home to Rb, then
 Shift+Tab through the five filled text boxes, each read with its label and
 its whole value once; Shift+Tab to Unp and the typed search "w", which must
 move the focus to W; Ctrl+End to Lr, read as one of the actinides, Up to Lu,
-one of the lanthanides, and Up to At in period 6; the About window from the menu, read as a dialog with
+one of the lanthanides, and Up to At in period 6; F10 opens the File menu at
+Exit, Esc goes back to the menu bar and Esc again to At; the About window from the menu, read as a dialog with
 every label, and Esc closing it; the Thai window through the "Thai" button;
 its About window likewise; Exit from its File menu, ending the program with
 status 0. A step whose speech is wrong is reported, quoting what Orca said,
@@ -507,6 +508,14 @@ def rows_below_the_table(walk):
             walk.check(place in spoken(heard), f"on {name} Orca said {heard}, without {place!r}")
 
 
+def menus_from_the_keyboard(walk):
+    """F10 on At opens the File menu at Exit; Esc goes back to the menu bar,
+    at File, and Esc again to At."""
+    walk.menu_item("F10", "Exit")
+    walk.menu_item("Escape", "File")
+    walk.focus("Escape", "Astatine (At)")
+
+
 def english_file_menu(walk):
     """Alt+F opens Form1's File menu."""
     walk.menu_item("f", "Exit", alt=True)
@@ -579,6 +588,7 @@ def run(program):
             boxes(walk)
             typed_search(walk)
             rows_below_the_table(walk)
+            menus_from_the_keyboard(walk)
             about(walk, english_file_menu, "About", ABOUT_LABELS + (THAI_CREDIT,), FORM1)
             to_thai(walk)
             about(walk, thai_file_menu, FORM3, ABOUT_LABELS, FORM2)
