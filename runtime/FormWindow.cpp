@@ -76,6 +76,11 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
     // Qt puts the program's name into a title bar left empty; an invisible
     // character keeps an empty caption empty.
     setWindowTitle(d.caption.empty() ? QStringLiteral("\u200B") : qs(d.caption));
+    // Task switchers and panels would then list an empty entry; they show
+    // the window's icon name where it has one, and the program's name is
+    // what the user looks for.
+    if (d.caption.empty())
+        setWindowIconText(QStringLiteral("Zumo Vellacor"));
 
     Qt::WindowFlags flags = d.borderStyle == windows::BorderStyle::FixedDialog ? Qt::Dialog : Qt::Window;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
