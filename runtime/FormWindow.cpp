@@ -49,6 +49,12 @@ namespace {
 
     constexpr qint64 typingPauseMs = 1000;
 
+    bool sameLetter(char a, char b)
+    {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    }
+
     // The letters of a key press that types only letters, with no modifier
     // but Shift (Alt and Ctrl keep their shortcuts and mnemonics), or none.
     std::optional<std::string> typedLetters(const QKeyEvent& event)
@@ -262,7 +268,14 @@ bool FormWindow::moveFocusOnKey(const FormButton& on, const QKeyEvent& event)
                 search.letters.clear();
             search.sinceLast.start();
             std::string_view to = windows::elementTypedTo(description(), search.letters + *letters);
+            // A letter typed again that extends nothing cycles through the
+            // elements it finds alone, as in the desktop's lists.
+            const bool again = letters->size() == 1 && !search.letters.empty()
+                && std::ranges::all_of(search.letters, [&](char c) { return sameLetter(c, letters->front()); });
             if (!to.empty()) {
+                search.letters += *letters;
+            } else if (again) {
+                to = windows::elementTypedAfter(description(), *letters, control.name);
                 search.letters += *letters;
             } else {
                 search.letters = *letters;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace windows {
 
@@ -159,21 +160,42 @@ std::string_view swatchWords(const WindowDescription& window, std::string_view c
     return c && isSwatch(window, *c) ? c->accessibleName : std::string_view {};
 }
 
+namespace {
+    // The element buttons `typed` finds, from the closest match to the
+    // loosest: the symbol is the letters, the symbol starts with them, the
+    // name does; each once, in catalogue order within a pass.
+    std::vector<std::string_view> typedMatches(const WindowDescription& window, std::string_view typed)
+    {
+        std::vector<std::string_view> found;
+        if (typed.empty())
+            return found;
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const catalogue::Element& e : catalogue::all()) {
+                const bool matches = pass == 0
+                    ? e.symbol.size() == typed.size() && startsWithIgnoringCase(e.symbol, typed)
+                    : pass == 1 ? startsWithIgnoringCase(e.symbol, typed)
+                                : startsWithIgnoringCase(e.name, typed);
+                if (matches && elementButton(window, e.control) && std::ranges::find(found, e.control) == found.end())
+                    found.push_back(e.control);
+            }
+        }
+        return found;
+    }
+}
+
 std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed)
 {
-    if (typed.empty())
+    const auto found = typedMatches(window, typed);
+    return found.empty() ? std::string_view {} : found.front();
+}
+
+std::string_view elementTypedAfter(const WindowDescription& window, std::string_view letter, std::string_view from)
+{
+    const auto found = typedMatches(window, letter);
+    if (found.empty())
         return {};
-    // Three passes, from the closest match to the loosest.
-    for (int pass = 0; pass < 3; ++pass) {
-        for (const catalogue::Element& e : catalogue::all()) {
-            const bool matches = pass == 0 ? e.symbol.size() == typed.size() && startsWithIgnoringCase(e.symbol, typed)
-                : pass == 1                ? startsWithIgnoringCase(e.symbol, typed)
-                                           : startsWithIgnoringCase(e.name, typed);
-            if (matches && elementButton(window, e.control))
-                return e.control;
-        }
-    }
-    return {};
+    const auto at = std::ranges::find(found, from);
+    return at == found.end() || at + 1 == found.end() ? found.front() : *(at + 1);
 }
 
 } // namespace windows

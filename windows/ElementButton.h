@@ -59,4 +59,11 @@ enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
 // ("fe" Fe, "o" O rather than Os, "tu" Tungsten). Empty when none does.
 [[nodiscard]] std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed);
 
+// The element button after `from` among those a letter finds, in the order
+// elementTypedTo ranks them (for "u": U, then Unq, Unp ... Une), and after
+// the last the first again: where a letter typed again cycles. The first
+// when `from` is none of them; empty when the letter finds nothing.
+[[nodiscard]] std::string_view elementTypedAfter(
+    const WindowDescription& window, std::string_view letter, std::string_view from);
+
 } // namespace windows

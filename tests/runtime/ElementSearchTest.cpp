@@ -70,8 +70,13 @@ namespace {
             // A letter that extends no search starts one of its own; one
             // that names nothing leaves the focus where it is.
             Search { "Form1", "H", "fx", "Xe" }, Search { "Form1", "Fe", "q", "Fe" },
-            Search { "Form2", "H", "fe", "Fe" }, Search { "Form2", "H", "w", "W" }, Search { "Form2", "Fe", "o", "O" },
-            Search { "Form2", "H", "tu", "W" }, Search { "Form2", "Ce", "gold", "Au" }),
+            // The same letter again cycles through what it finds alone: U,
+            // then the symbols that start with it; O and Os, and round.
+            Search { "Form1", "H", "uu", "Unq" }, Search { "Form1", "H", "uuu", "Unp" },
+            Search { "Form1", "H", "oo", "Os" }, Search { "Form1", "H", "ooo", "O" },
+            Search { "Form2", "H", "UU", "Unq" }, Search { "Form2", "H", "fe", "Fe" },
+            Search { "Form2", "H", "w", "W" }, Search { "Form2", "Fe", "o", "O" }, Search { "Form2", "H", "tu", "W" },
+            Search { "Form2", "Ce", "gold", "Au" }),
         [](const testing::TestParamInfo<Search>& info) {
             std::string typed;
             for (const char* c = info.param.typed; *c; ++c)

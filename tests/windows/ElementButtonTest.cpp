@@ -296,4 +296,23 @@ INSTANTIATE_TEST_SUITE_P(BothMainWindows, TypedSearches,
         return "Row" + std::to_string(info.index) + "_" + (*info.param.typed ? info.param.typed : "empty");
     });
 
+// A letter typed again steps through what the letter finds alone, in the
+// order it ranks them, and round to the first.
+TEST(TypedAgain, CyclesThroughWhatTheLetterFinds)
+{
+    struct Step {
+        const char* letter;
+        const char* from; // symbol, or "" for no element
+        const char* to; // symbol, or "" for none
+    };
+    for (const Step& s : { Step { "u", "U", "Unq" }, Step { "u", "Unq", "Unp" }, Step { "U", "Une", "U" },
+             Step { "u", "Fe", "U" }, Step { "o", "O", "Os" }, Step { "o", "Os", "O" }, Step { "q", "H", "" } }) {
+        const std::string_view from = *s.from ? control(s.from) : std::string_view {};
+        const std::string_view to = *s.to ? control(s.to) : std::string_view {};
+        for (const WindowClass* window : { &Form1, &Form2 })
+            EXPECT_EQ(elementTypedAfter(window->description, s.letter, from), to)
+                << window->description.name << ": " << s.letter << " from " << s.from;
+    }
+}
+
 } // namespace
