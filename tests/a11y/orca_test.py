@@ -14,19 +14,20 @@ every "SPEECH OUTPUT" line; the test waits on lines appearing there, never
 on fixed delays beyond the spacing keys need.
 
 The walk: start; Down x3 and Right x7 from H to Fe, which Orca reads with
-its class and its five values; Space selects it; Esc changes nothing, so
-Right reaches Co with the panel still on iron; F6 to the Name box, End
-and Orca's "where am I", which reads the box's name and value, and Shift+F6
-back to Fe; Down and Home to Rb, then
-Shift+Tab through the five filled text boxes, each read with its label and
-its whole value once; Shift+Tab to Unp and the typed search "w", which must
-move the focus to W; Ctrl+End to Lr, read as one of the actinides, Up to Lu,
-one of the lanthanides, and Up to At in period 6; F10 opens the File menu at
-Exit, Esc goes back to the menu bar and Esc again to At; the About window from the menu, read as a dialog with
-every label, and Esc closing it; the Thai window through the "Thai" button;
-its About window likewise; Exit from its File menu, ending the program with
-status 0. A step whose speech is wrong is reported, quoting what Orca said,
-and the walk goes on where it still can.
+its class, its place (period 4, group 8) and its five values; Space selects
+it, and Orca says so; Esc changes nothing, so Right reaches Co with the
+panel still on iron; F6 to the Name box, End and Orca's "where am I", which
+reads the box's name and value, and Shift+F6 back to Fe; Down and Home to
+Rb, then Shift+Tab through the five filled text boxes, each read with its
+label and its whole value once; Shift+Tab to Unp and the typed search "w",
+which must move the focus to W; Ctrl+End to Lr, read as one of the
+actinides, Up to Lu, one of the lanthanides, and Up to At in period 6; F10
+opens the File menu at Exit, Esc goes back to the menu bar and Esc again to
+At; the About window from the menu, read as a dialog with every label, and
+Esc closing it; the Thai window through the "Thai" button; its About window
+likewise; Exit from its File menu, ending the program with status 0. A step
+whose speech is wrong is reported, quoting what Orca said, and the walk
+goes on where it still can.
 
 It must run on Debian's own interpreter (see a11y_test.py). Exit status: 0
 passed, 1 failed (also when a tool it needs is missing: the message names
