@@ -112,7 +112,8 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
             m_surface->setCursor(*cursor);
     buildMenu();
     buildControls();
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
+    m_focusWatch
+        = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
 
     const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
     const QSize client(px(d.clientWidth), px(d.clientHeight));
@@ -120,6 +121,13 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
         setFixedSize(client.width(), client.height() + menuHeight);
     else
         resize(client.width(), client.height() + menuHeight);
+}
+
+FormWindow::~FormWindow()
+{
+    // The widgets destroyed after this body give up the focus, which the
+    // window is no longer there to note.
+    QObject::disconnect(m_focusWatch);
 }
 
 void FormWindow::checkBindings() const

@@ -24,6 +24,9 @@ class QtRuntime;
 class FormWindow final : public QWidget {
 public:
     FormWindow(QtRuntime&, std::size_t kind, const windows::WindowClass&);
+    ~FormWindow() override;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
 
     [[nodiscard]] const windows::WindowDescription& description() const { return m_class.description; }
     [[nodiscard]] Surface* surface() const { return m_surface; }
@@ -97,6 +100,7 @@ private:
         std::string letters;
         QElapsedTimer sinceLast;
     } m_typed;
+    QMetaObject::Connection m_focusWatch;
     std::string m_lastFocused;
     // The element button last clicked: its element is in the panel.
     std::string m_selected;
