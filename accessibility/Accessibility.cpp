@@ -1,6 +1,7 @@
 // Chooses the accessible interface of each of the program's widgets.
 #include "accessibility/Accessibility.h"
 
+#include "accessibility/DescriptionEvents.h"
 #include "accessibility/TextBoxAccessible.h"
 #include "runtime/Controls.h"
 #include "runtime/FormWindow.h"
@@ -64,6 +65,7 @@ void installAccessibleInterfaces()
 {
     static const bool installed = (QAccessible::installFactory(&accessibleInterfaceFor), true);
     (void)installed;
+    installDescriptionEvents();
 }
 
 } // namespace runtime

@@ -6,8 +6,9 @@
 
 namespace runtime {
 
-// Installs the choice of accessible interface for the program's widgets;
-// once is enough, and later calls do nothing.
+// Installs the choice of accessible interface for the program's widgets, and
+// the delivery of changed descriptions (DescriptionEvents.h); once is
+// enough, and later calls do nothing.
 void installAccessibleInterfaces();
 
 } // namespace runtime

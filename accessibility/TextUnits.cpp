@@ -41,6 +41,15 @@ namespace {
         return starts;
     }
 
+    // A text box's line and paragraph are its whole text, which also holds
+    // the offset at its end: a caret after the last character stands on
+    // the line, and a reader asked where it is reads the line whole.
+    bool wholeText(QAccessible::TextBoundaryType boundary)
+    {
+        return boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary
+            || boundary == QAccessible::NoBoundary;
+    }
+
     // The unit that holds `offset`, which lies within the text.
     TextRange unitHolding(const std::vector<int>& starts, int offset)
     {
@@ -54,6 +63,8 @@ TextRange unitAt(const QString& text, int offset, QAccessible::TextBoundaryType 
     const int length = static_cast<int>(text.size());
     if (offset < 0)
         return {};
+    if (offset == length && length > 0 && wholeText(boundary))
+        return { 0, length };
     if (offset >= length)
         return { length, length };
     return unitHolding(unitStarts(text, boundary), offset);
@@ -66,6 +77,8 @@ TextRange unitBefore(const QString& text, int offset, QAccessible::TextBoundaryT
         return {};
     if (offset > length)
         return { length, length };
+    if (wholeText(boundary))
+        return {};
     const std::vector<int> starts = unitStarts(text, boundary);
     const int start = offset == length ? length : unitHolding(starts, offset).start;
     if (start == 0)

@@ -19,10 +19,11 @@ struct TextRange {
 // The unit of `text` that holds `offset`, the one before it and the one
 // after it. Characters are what a reader takes for one (a base letter with
 // its marks), words and sentences run from the start of one to the start of
-// the next, and a text box's one line and paragraph is its whole text. An
-// offset below the text gives the empty range at 0 and one past its end the
-// empty range at its end; at the end itself the unit before is the last
-// one.
+// the next, and a text box's one line and paragraph is its whole text, also
+// at the offset just past its last character, where the caret of a filled
+// box stands. Otherwise an offset below the text gives the empty range at 0
+// and one at or past its end the empty range at its end; at the end itself
+// the character, word or sentence before is the last one.
 [[nodiscard]] TextRange unitAt(const QString& text, int offset, QAccessible::TextBoundaryType);
 [[nodiscard]] TextRange unitBefore(const QString& text, int offset, QAccessible::TextBoundaryType);
 [[nodiscard]] TextRange unitAfter(const QString& text, int offset, QAccessible::TextBoundaryType);

@@ -237,6 +237,23 @@ void TextBox::paintEvent(QPaintEvent* event)
     bevel(p, rect(), shadow, highlight, darkShadow, light);
 }
 
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Home and Ctrl+End move the caret to the ends of the text, as in
+    // the desktop's other text fields. The toolkit's box leaves them unused,
+    // and the window would take them to the ends of the table.
+    const bool control = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (control && event->key() == Qt::Key_Home) {
+        home(false);
+        return;
+    }
+    if (control && event->key() == Qt::Key_End) {
+        end(false);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void TextBox::focusInEvent(QFocusEvent* event)
 {
     // Tabbing into a box selects its text. The toolkit selects it before it

@@ -67,6 +67,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void focusInEvent(QFocusEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     const windows::Control& m_control;

@@ -2,11 +2,13 @@
 // the platform that it was closed; the keys that move the focus on its grid.
 #include "runtime/FormWindow.h"
 
+#include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
 #include "windows/ElementButton.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -47,6 +49,12 @@ namespace {
 
     constexpr qint64 typingPauseMs = 1000;
 
+    bool sameLetter(char a, char b)
+    {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    }
+
     // The letters of a key press that types only letters, with no modifier
     // but Shift (Alt and Ctrl keep their shortcuts and mnemonics), or none.
     std::optional<std::string> typedLetters(const QKeyEvent& event)
@@ -74,6 +82,11 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
     // Qt puts the program's name into a title bar left empty; an invisible
     // character keeps an empty caption empty.
     setWindowTitle(d.caption.empty() ? QStringLiteral("\u200B") : qs(d.caption));
+    // Task switchers and panels would then list an empty entry; they show
+    // the window's icon name where it has one, and the program's name is
+    // what the user looks for.
+    if (d.caption.empty())
+        setWindowIconText(QStringLiteral("Zumo Vellacor"));
 
     Qt::WindowFlags flags = d.borderStyle == windows::BorderStyle::FixedDialog ? Qt::Dialog : Qt::Window;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -99,6 +112,8 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
             m_surface->setCursor(*cursor);
     buildMenu();
     buildControls();
+    m_focusWatch
+        = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
 
     const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
     const QSize client(px(d.clientWidth), px(d.clientHeight));
@@ -106,6 +121,13 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
         setFixedSize(client.width(), client.height() + menuHeight);
     else
         resize(client.width(), client.height() + menuHeight);
+}
+
+FormWindow::~FormWindow()
+{
+    // The widgets destroyed after this body give up the focus, which the
+    // window is no longer there to note.
+    QObject::disconnect(m_focusWatch);
 }
 
 void FormWindow::checkBindings() const
@@ -135,6 +157,7 @@ void FormWindow::buildMenu()
                 m_runtime.deliverClick(m_kind, item.name, item.index);
         });
     };
+    m_menuBar->installEventFilter(this);
     for (const windows::MenuItem& item : menu) {
         if (item.children.empty()) {
             bind(m_menuBar->addAction(qs(item.caption)), item);
@@ -162,14 +185,15 @@ void FormWindow::buildControls()
         if (c.kind == windows::Kind::CommandButton) {
             auto* button = new FormButton(c, m_surface);
             QObject::connect(button, &QPushButton::clicked, this, [this, &c] {
-                if (!m_detached)
-                    m_runtime.deliverClick(m_kind, c.name, c.index);
+                if (m_detached)
+                    return;
+                m_runtime.deliverClick(m_kind, c.name, c.index);
+                if (!m_detached && windows::elementButton(description(), c.name))
+                    markSelected(c.name);
             });
             const std::string element = windows::elementDescription(description(), c.name);
             button->setAccessibleDescription(
                 qs(element.empty() ? std::string(windows::swatchWords(description(), c.name)) : element));
-            if (c.cancel)
-                m_cancelButton = button;
             m_widgets[i] = button;
         } else if (c.kind == windows::Kind::TextBox) {
             m_widgets[i] = new TextBox(c, m_surface);
@@ -248,7 +272,14 @@ bool FormWindow::moveFocusOnKey(const FormButton& on, const QKeyEvent& event)
                 search.letters.clear();
             search.sinceLast.start();
             std::string_view to = windows::elementTypedTo(description(), search.letters + *letters);
+            // A letter typed again that extends nothing cycles through the
+            // elements it finds alone, as in the desktop's lists.
+            const bool again = letters->size() == 1 && !search.letters.empty()
+                && std::ranges::all_of(search.letters, [&](char c) { return sameLetter(c, letters->front()); });
             if (!to.empty()) {
+                search.letters += *letters;
+            } else if (again) {
+                to = windows::elementTypedAfter(description(), *letters, control.name);
                 search.letters += *letters;
             } else {
                 search.letters = *letters;
@@ -269,6 +300,127 @@ bool FormWindow::moveFocusOnKey(const FormButton& on, const QKeyEvent& event)
                 target->setFocus(Qt::TabFocusReason);
             return true;
         }
+    }
+    return false;
+}
+
+void FormWindow::markSelected(std::string_view control)
+{
+    // The button whose element the panel shows says so first in its
+    // description; a screen reader reads the changed description of the
+    // focused button, so a selection is heard as it is made.
+    auto describe = [this](std::string_view name, bool selected) {
+        if (QWidget* button = widgetNamed(name))
+            button->setAccessibleDescription(qs(windows::elementDescription(description(), name, selected)));
+    };
+    if (m_selected == control)
+        return;
+    if (!m_selected.empty())
+        describe(m_selected, false);
+    m_selected = control;
+    describe(m_selected, true);
+}
+
+void FormWindow::noteFocus(QWidget* now)
+{
+    if (!now || now->window() != this || !(dynamic_cast<FormButton*>(now) || dynamic_cast<TextBox*>(now)))
+        return;
+    m_lastFocused = now->objectName().toStdString();
+    if (const auto region = windows::regionOf(description(), m_lastFocused))
+        m_lastInRegion[static_cast<std::size_t>(*region)] = m_lastFocused;
+}
+
+void FormWindow::focusControl(std::string_view name)
+{
+    if (QWidget* target = name.empty() ? nullptr : widgetNamed(name))
+        target->setFocus(Qt::TabFocusReason);
+}
+
+void FormWindow::openFirstMenu()
+{
+    // F10 opens the first drop-down with its first item chosen, as Alt with
+    // the menu's letter does, and in the same keyboard mode of the bar, in
+    // which Left and Right move along the bar and Esc goes back to the
+    // control that had the focus. The toolkit offers that mode to no call;
+    // its bar (Qt 6.4, QMenuBar::eventFilter, which watches the bar's
+    // window) enters it on Alt pressed and let go alone, which the window is
+    // sent here as a keyboard sends it: shortcut override, press, release.
+    if (!m_menuBar)
+        return;
+    const auto actions = m_menuBar->actions();
+    const auto first = std::ranges::find_if(actions, [](const QAction* a) { return a->menu() != nullptr; });
+    if (first == actions.end())
+        return;
+    if (!m_menuBar->hasFocus()) {
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &override);
+        QCoreApplication::sendEvent(this, &press);
+        QCoreApplication::sendEvent(this, &release);
+        if (!m_menuBar->hasFocus()) {
+            static const bool said = (sayOnStandardError("F10 opens the menu outside the menu bar's keyboard mode: "
+                                                         "the toolkit's menu bar no longer takes Alt as Qt 6.4 did"),
+                true);
+            (void)said;
+        }
+    }
+    m_menuBar->setActiveAction(*first);
+    QMenu* drop = (*first)->menu();
+    if (!drop->actions().isEmpty())
+        drop->setActiveAction(drop->actions().constFirst());
+}
+
+void FormWindow::focusLastControl()
+{
+    QWidget* to = m_lastFocused.empty() ? nullptr : widgetNamed(m_lastFocused);
+    if (!to && !m_focusOrder.empty())
+        to = m_focusOrder.front();
+    if (to)
+        to->setFocus(Qt::MenuBarFocusReason);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Esc on the menu bar hands the focus back to the control that had it.
+    // The toolkit (Qt 6.4, QMenuBar) does so only while the bar is in its
+    // keyboard mode and knows that control; otherwise the bar keeps the
+    // focus, and there arrows and Enter do nothing. Once the bar has had
+    // the key, a focus it kept goes back to the control last focused.
+    if (watched == m_menuBar && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_detached && m_menuBar && m_menuBar->hasFocus())
+                    focusLastControl();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FormWindow::moveBetweenRegions(const QKeyEvent& event)
+{
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_F6 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        // From the menu bar, or from a control in no region, F6 goes to the
+        // grid.
+        const QWidget* focused = QApplication::focusWidget();
+        std::optional<windows::Region> from;
+        if (focused && focused->window() == this)
+            from = windows::regionOf(description(), focused->objectName().toStdString());
+        const windows::Region to = windows::nextRegion(from, modifiers == Qt::ShiftModifier);
+        const std::string& last = m_lastInRegion[static_cast<std::size_t>(to)];
+        const std::string_view entry = windows::regionEntry(description(), to, last);
+        focusControl(entry);
+        return !entry.empty();
+    }
+    if ((event.key() == Qt::Key_Home || event.key() == Qt::Key_End) && modifiers == Qt::ControlModifier) {
+        const std::string_view to
+            = event.key() == Qt::Key_Home ? windows::firstElement(description()) : windows::lastElement(description());
+        focusControl(to);
+        return !to.empty();
     }
     return false;
 }
@@ -294,17 +446,20 @@ void FormWindow::moveEvent(QMoveEvent*)
 
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && !m_detached) {
-        if (m_cancelButton) {
-            m_cancelButton->click();
-            return;
-        }
-        // A dialog closes on Esc as it does from its title bar, which for the
-        // About windows is what their OK button does.
-        if (description().dialog) {
-            close();
-            return;
-        }
+    // Keys the buttons, the boxes and the menu bar leave unused come here.
+    if (!m_detached && moveBetweenRegions(*event))
+        return;
+    if (!m_detached && event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        openFirstMenu();
+        return;
+    }
+    // A dialog closes on Esc as it does from its title bar, which for the
+    // About windows is what their OK button does. A main window gives Esc to
+    // no button: Esc is how a user backs out, and clicking Cr, the button
+    // its description flags as the cancel button, would replace the panel.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && !m_detached && description().dialog) {
+        close();
+        return;
     }
     QWidget::keyPressEvent(event);
 }

@@ -5,11 +5,13 @@
 // buttons and text boxes as child widgets above them.
 
 #include "runtime/Controls.h"
+#include "windows/Regions.h"
 #include "windows/WindowClass.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ class QtRuntime;
 class FormWindow final : public QWidget {
 public:
     FormWindow(QtRuntime&, std::size_t kind, const windows::WindowClass&);
+    ~FormWindow() override;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
 
     [[nodiscard]] const windows::WindowDescription& description() const { return m_class.description; }
     [[nodiscard]] Surface* surface() const { return m_surface; }
@@ -47,8 +52,12 @@ public:
     // arrows, Home and End along the element grid, letters to the element
     // they name. False when the key moves nothing.
     bool moveFocusOnKey(const FormButton& on, const QKeyEvent&);
+    // The control of this window that has the focus, or the one that had it
+    // last while the menu bar or a menu holds it; empty before any.
+    [[nodiscard]] const std::string& lastFocused() const { return m_lastFocused; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
@@ -59,6 +68,18 @@ private:
     void buildMenu();
     void checkBindings() const;
     void placeCentred();
+    // Marks the element button whose element the panel now shows.
+    void markSelected(std::string_view control);
+    // Remembers a control of this window taking the focus, and in which
+    // region it lies.
+    void noteFocus(QWidget* now);
+    // F6 and Shift+F6, Ctrl+Home and Ctrl+End: false for any other key.
+    bool moveBetweenRegions(const QKeyEvent&);
+    void focusControl(std::string_view name);
+    void openFirstMenu();
+    // Gives the focus back to the control last focused, or to the first of
+    // the focus order.
+    void focusLastControl();
 
     QtRuntime& m_runtime;
     std::size_t m_kind;
@@ -67,7 +88,6 @@ private:
     Surface* m_surface = nullptr;
     std::vector<QWidget*> m_widgets;
     std::vector<QWidget*> m_focusOrder;
-    FormButton* m_cancelButton = nullptr;
     bool m_detached = false;
     // Shown before the window manager reported the frame: the window is
     // centred again, once, when the frame becomes known.
@@ -81,6 +101,12 @@ private:
         std::string letters;
         QElapsedTimer sinceLast;
     } m_typed;
+    QMetaObject::Connection m_focusWatch;
+    std::string m_lastFocused;
+    // The element button last clicked: its element is in the panel.
+    std::string m_selected;
+    // The control last focused in each region (windows::Region).
+    std::array<std::string, 3> m_lastInRegion;
 };
 
 } // namespace runtime

@@ -67,6 +67,7 @@ namespace {
         .clientHeight = 3150,
         .startUpPosition = StartUpPosition::CentreOfScreen,
         .options = { .inertSharedOption = false, .inertForm3Option = false },
+        .language = Language::Thai,
         .dialog = true,
         .controls = form3Controls,
     };

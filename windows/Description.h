@@ -125,7 +125,9 @@ struct Control {
     int y2 = 0;
     // Image.
     Picture picture {};
-    // Button flags. A cancel button is clicked by Esc anywhere in its window.
+    // The cancel flag the designer set on Cr. The descriptions carry it and
+    // nothing acts on it: a cancel button is clicked by Esc, and Esc, the key
+    // a user presses to back out, must not fill the panel with chromium.
     bool cancel = false;
     // A button option that is off on Exit and the Metals swatch; the
     // descriptions carry it, nothing shows it.
@@ -145,6 +147,9 @@ struct MenuItem {
 };
 
 enum class BorderStyle : std::uint8_t { Sizable, FixedDialog };
+// The language of the words a window shows and of those it gives a screen
+// reader.
+enum class Language : std::uint8_t { English, Thai };
 enum class StartUpPosition : std::uint8_t { CentreOfScreen, CentreOfOwner };
 enum class MousePointer : std::uint8_t { Default, Custom };
 
@@ -178,6 +183,7 @@ struct WindowDescription {
     WindowOptions options {};
     // What a screen reader calls the window when its caption is empty.
     std::string_view accessibleName {};
+    Language language = Language::English;
     // A window that works as a dialog whatever its border: screen readers meet
     // it as a dialog whose text, its labels (dialogText), they read when it
     // opens, and Esc closes it as the platform's close command does. Nothing

@@ -3,6 +3,8 @@
 #include "windows/Grid.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace windows {
 
@@ -55,12 +57,64 @@ std::string_view moveOnGrid(const WindowDescription& window, std::string_view fr
     return best->control;
 }
 
-std::string elementDescription(const WindowDescription& window, std::string_view control)
+namespace {
+    // The words an element button's description adds to the window's own
+    // captions, in each language the windows show.
+    struct ElementWords {
+        std::string_view selected;
+        std::string_view period;
+        std::string_view group;
+        std::string_view lanthanides;
+        std::string_view actinides;
+    };
+
+    constexpr ElementWords englishWords { "Selected", "period", "group", "lanthanides", "actinides" };
+    // เลือกแล้ว (chosen), คาบ (period), หมู่ (group), แลนทาไนด์ and แอกทิไนด์,
+    // the names Thai chemistry gives the two rows.
+    constexpr ElementWords thaiWords {
+        "\u0E40\u0E25\u0E37\u0E2D\u0E01\u0E41\u0E25\u0E49\u0E27",
+        "\u0E04\u0E32\u0E1A",
+        "\u0E2B\u0E21\u0E39\u0E48",
+        "\u0E41\u0E25\u0E19\u0E17\u0E32\u0E44\u0E19\u0E14\u0E4C",
+        "\u0E41\u0E2D\u0E01\u0E17\u0E34\u0E44\u0E19\u0E14\u0E4C",
+    };
+
+    const ElementWords& wordsOf(const WindowDescription& window)
+    {
+        return window.language == Language::Thai ? thaiWords : englishWords;
+    }
+
+    // The element's place, from its grid cell: the rows below the table by
+    // their names, the others by period (the row) and group (the column).
+    std::string placeOf(const catalogue::Element& element, const ElementWords& words)
+    {
+        if (element.row == 8)
+            return std::string(words.lanthanides);
+        if (element.row == 9)
+            return std::string(words.actinides);
+        return std::string(words.period) + ' ' + std::to_string(element.row) + ", " + std::string(words.group) + ' '
+            + std::to_string(element.column);
+    }
+}
+
+std::string elementDescription(const WindowDescription& window, std::string_view control, bool selected)
 {
     const catalogue::Element* element = elementButton(window, control);
     if (!element)
         return {};
-    std::string description(legendWords(window, element->colourClass));
+    const ElementWords& words = wordsOf(window);
+    std::string description;
+    auto add = [&description](std::string_view part) {
+        if (part.empty())
+            return;
+        if (!description.empty())
+            description += ", ";
+        description += part;
+    };
+    if (selected)
+        add(words.selected);
+    add(legendWords(window, element->colourClass));
+    add(placeOf(*element, words));
     for (const catalogue::PanelField& field : catalogue::panelFields) {
         if (!description.empty())
             description += ", ";
@@ -106,21 +160,42 @@ std::string_view swatchWords(const WindowDescription& window, std::string_view c
     return {};
 }
 
+namespace {
+    // The element buttons `typed` finds, from the closest match to the
+    // loosest: the symbol is the letters, the symbol starts with them, the
+    // name does; each once, in catalogue order within a pass.
+    std::vector<std::string_view> typedMatches(const WindowDescription& window, std::string_view typed)
+    {
+        std::vector<std::string_view> found;
+        if (typed.empty())
+            return found;
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const catalogue::Element& e : catalogue::all()) {
+                const bool matches = pass == 0
+                    ? e.symbol.size() == typed.size() && startsWithIgnoringCase(e.symbol, typed)
+                    : pass == 1 ? startsWithIgnoringCase(e.symbol, typed)
+                                : startsWithIgnoringCase(e.name, typed);
+                if (matches && elementButton(window, e.control) && std::ranges::find(found, e.control) == found.end())
+                    found.push_back(e.control);
+            }
+        }
+        return found;
+    }
+}
+
 std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed)
 {
-    if (typed.empty())
+    const auto found = typedMatches(window, typed);
+    return found.empty() ? std::string_view {} : found.front();
+}
+
+std::string_view elementTypedAfter(const WindowDescription& window, std::string_view letter, std::string_view from)
+{
+    const auto found = typedMatches(window, letter);
+    if (found.empty())
         return {};
-    // Three passes, from the closest match to the loosest.
-    for (int pass = 0; pass < 3; ++pass) {
-        for (const catalogue::Element& e : catalogue::all()) {
-            const bool matches = pass == 0 ? e.symbol.size() == typed.size() && startsWithIgnoringCase(e.symbol, typed)
-                : pass == 1                ? startsWithIgnoringCase(e.symbol, typed)
-                                           : startsWithIgnoringCase(e.name, typed);
-            if (matches && elementButton(window, e.control))
-                return e.control;
-        }
-    }
-    return {};
+    const auto at = std::ranges::find(found, from);
+    return at == found.end() || at + 1 == found.end() ? found.front() : *(at + 1);
 }
 
 } // namespace windows

@@ -31,12 +31,18 @@ enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
 [[nodiscard]] std::string_view moveOnGrid(const WindowDescription& window, std::string_view from, GridMove move);
 
 // What a screen reader says about an element button besides its name: its
-// class in the words of the window's legend, then its element's five texts,
-// each after the accessible name of the text box a click writes it to
-// ("Metals, Name Iron, Number 26, ..."), as a sighted user reads the colour
-// and the panel. Hydrogen and helium, whose colour the legend does not
-// list, start with their texts. Empty for any other control.
-[[nodiscard]] std::string elementDescription(const WindowDescription& window, std::string_view control);
+// class in the words of the window's legend, its place in the table, then
+// its element's five texts, each after the accessible name of the text box a
+// click writes it to ("Metals, period 4, group 8, Name Iron, Number 26,
+// ..."), as a sighted user reads the colour, the place and the panel. The
+// place is the period and the group (the grid column) in rows 1 to 7, and the
+// name of the row below the table otherwise ("Metals, lanthanides, Name
+// Cerium, ..."), in the window's language. Hydrogen and helium, whose colour
+// the legend does not list, start with their place. The element whose texts
+// the panel shows (`selected`) says so first ("Selected, Metals, ..."). Empty
+// for any other control.
+[[nodiscard]] std::string elementDescription(
+    const WindowDescription& window, std::string_view control, bool selected = false);
 
 // The words the window's legend gives an element class: the accessible name
 // of the legend swatch that stands for the class (legendSwatches, Grid.h),
@@ -52,5 +58,12 @@ enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
 // else whose symbol starts with them, else whose name starts with them
 // ("fe" Fe, "o" O rather than Os, "tu" Tungsten). Empty when none does.
 [[nodiscard]] std::string_view elementTypedTo(const WindowDescription& window, std::string_view typed);
+
+// The element button after `from` among those a letter finds, in the order
+// elementTypedTo ranks them (for "b": B, then Be, Br ... Bk), and after
+// the last the first again: where a letter typed again cycles. The first
+// when `from` is none of them; empty when the letter finds nothing.
+[[nodiscard]] std::string_view elementTypedAfter(
+    const WindowDescription& window, std::string_view letter, std::string_view from);
 
 } // namespace windows

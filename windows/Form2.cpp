@@ -70,6 +70,7 @@ namespace {
         .options = { .inertSharedOption = false },
         // ตารางธาตุ: the periodic table.
         .accessibleName = "\u0E15\u0E32\u0E23\u0E32\u0E07\u0E18\u0E32\u0E15\u0E38",
+        .language = Language::Thai,
         .controls = controls,
         .menu = menu,
     };

@@ -112,9 +112,12 @@ LANGUAGES = [
         about_text=ABOUT_TEXT + ". \u0E42\u0E14\u0E22 \u0E01\u0E27\u0E34\u0E19 \u0E17\u0E2D\u0E07\u0E14\u0E35",
         switch="Thai",
         described=(
-            ("Iron (Fe)", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C"),
-            ("Hydrogen (H)", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Boils -252.87c"),
-            ("Thallium (Tl)", "Metals, Name Thallium, Number 81, Weight 204.37, Melts 303.5 C, Boils 1457.10 C"),
+            ("Iron (Fe)",
+             "Metals, period 4, group 8, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C"),
+            ("Hydrogen (H)",
+             "period 1, group 1, Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Boils -252.87c"),
+            ("Thallium (Tl)",
+             "Metals, period 6, group 13, Name Thallium, Number 81, Weight 204.37, Melts 303.5 C, Boils 1457.10 C"),
         ),
     ),
     Language(
@@ -131,8 +134,9 @@ LANGUAGES = [
         about_text=ABOUT_TEXT,
         switch="",
         described=(
-            ("Iron (Fe)", "โลหะ, ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเดือด 2750 C"),
-            ("Lawrencium (Lr)", "โลหะ, ชื่อ Lawrencium, เลข 103, นำหนัก (260), จุดหลอมเหลว N/A C, จุดเดือด N/A C"),
+            ("Iron (Fe)", "โลหะ, คาบ 4, หมู่ 8, ชื่อ Iron, เลข 26, นำหนัก 55.847, จุดหลอมเหลว 1535 C, จุดเดือด 2750 C"),
+            ("Lawrencium (Lr)",
+             "โลหะ, แอกทิไนด์, ชื่อ Lawrencium, เลข 103, นำหนัก (260), จุดหลอมเหลว N/A C, จุดเดือด N/A C"),
         ),
     ),
 ]

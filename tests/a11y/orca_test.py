@@ -14,14 +14,20 @@ every "SPEECH OUTPUT" line; the test waits on lines appearing there, never
 on fixed delays beyond the spacing keys need.
 
 The walk: start; Down x3 and Right x7 from H to Fe, which Orca reads with
-its class and its five values; Space selects it; Down and Home to Rb, then
-Shift+Tab through the five filled text boxes, each read with its label and
-its whole value once; Shift+Tab to Db and the typed search "w", which must
-move the focus to W; the About window from the menu, read as a dialog with
-every label, and Esc closing it; the Thai window through the "Thai" button;
-its About window likewise; Exit from its File menu, ending the program with
-status 0. A step whose speech is wrong is reported, quoting what Orca said,
-and the walk goes on where it still can.
+its class, its place (period 4, group 8) and its five values; Space selects
+it, and Orca says so; Esc changes nothing, so Right reaches Co with the
+panel still on iron; F6 to the Name box, End and Orca's "where am I", which
+reads the box's name and value, and Shift+F6 back to Fe; Down and Home to
+Rb, then Shift+Tab through the five filled text boxes, each read with its
+label and its whole value once; Shift+Tab to Db and the typed search "w",
+which must move the focus to W; Ctrl+End to Lr, read as one of the
+actinides, Up to Lu, one of the lanthanides, and Up to At in period 6; F10
+opens the File menu at Exit, Esc goes back to the menu bar and Esc again to
+At; the About window from the menu, read as a dialog with every label, and
+Esc closing it; the Thai window through the "Thai" button; its About window
+likewise; Exit from its File menu, ending the program with status 0. A step
+whose speech is wrong is reported, quoting what Orca said, and the walk
+goes on where it still can.
 
 It must run on Debian's own interpreter (see a11y_test.py). Exit status: 0
 passed, 1 failed (also when a tool it needs is missing: the message names
@@ -351,21 +357,23 @@ class Walk:
         self.session._xdotool(list(args))
         self._last_key = time.monotonic()
 
-    def key(self, key, what, accept, soft=False, hold=False):
+    def key(self, key, what, accept, soft=False, hold=False, whole=True):
         """Presses key and returns what Orca says until accept takes it.
         A soft step that Orca never completes is a failed check, not the
         end of the walk; it returns None. A held key is let go only once
         Orca has spoken: Qt's bridge holds each key until Orca has answered
         for it and never frees one whose widget went meanwhile, as the
         widgets of a window that the key closed do, which a sanitizer build
-        reports as a leak."""
+        reports as a leak. What Orca says to a key of its own, not to an
+        event of the program, is heard without waiting for an event's end
+        (not whole)."""
         since = self.speech.mark()
         if not hold:
             self._xdotool("key", key)
-            return self._hear(what, accept, since, soft)
+            return self._hear(what, accept, since, soft, whole)
         self._xdotool("keydown", key)
         try:
-            return self._hear(what, accept, since, soft)
+            return self._hear(what, accept, since, soft, whole)
         finally:
             self._xdotool("keyup", key)
 
@@ -379,9 +387,9 @@ class Walk:
         finally:
             self._xdotool("keyup", "alt")
 
-    def _hear(self, what, accept, since, soft=False):
+    def _hear(self, what, accept, since, soft=False, whole=True):
         try:
-            return self.speech.wait(what, accept, since, process=self.session.process)
+            return self.speech.wait(what, accept, since, process=self.session.process, whole=whole)
         except Failure as failure:
             if not soft:
                 raise
@@ -418,18 +426,56 @@ def arrows_to_iron(walk):
     heard = walk.focus("Right", "Iron (Fe)")
     text = spoken(heard)
     walk.check(IRON_VALUES in text, f"on Fe Orca said {heard}, without {IRON_VALUES!r}")
-    # Its class comes first, in the legend's words, as the colour shows it.
-    walk.check(in_order(text, ("Iron (Fe) push button", "Metals", IRON_VALUES)),
-               f"on Fe Orca said {heard}, without its class 'Metals' before its values")
+    # Its class comes first, in the legend's words, as the colour shows it,
+    # then its place in the table.
+    walk.check(in_order(text, ("Iron (Fe) push button", "Metals", "period 4, group 8", IRON_VALUES)),
+               f"on Fe Orca said {heard}, without its class 'Metals' and 'period 4, group 8' before its values")
 
 
 def select_iron(walk):
-    """Space selects Fe: the info panel fills."""
-    walk._xdotool("key", "space")
+    """Space selects Fe: the info panel fills, and Orca says that Fe is
+    selected."""
+    heard = walk.key("space", "Orca to say that Fe is selected", lambda said: "Selected" in spoken(said), soft=True)
+    if heard is not None:
+        walk.check(in_order(spoken(heard), ("Selected", "Metals", IRON_VALUES)),
+                   f"on selecting Fe Orca said {heard}")
     window = walk.tree.window(FORM1)
     name_box = walk.tree.one(window, "text", "Name")
     a11y_test.wait_until("Space on Fe to fill the Name box", lambda: walk.tree.text(name_box) == "Iron",
                          SPEECH_TIMEOUT)
+
+
+def escape_is_harmless(walk):
+    """Esc on Fe, the key a user backs out with, changes nothing: the panel
+    keeps iron and the focus stays, so Right then reaches Co."""
+    since = walk.speech.mark()
+    walk._xdotool("key", "Escape")
+    walk.focus("Right", "Cobalt (Co)")
+    name_box = walk.tree.one(walk.tree.window(FORM1), "text", "Name")
+    walk.check(walk.tree.text(name_box) == "Iron",
+               f"after Esc the Name box holds {walk.tree.text(name_box)!r}, not 'Iron'")
+    text = spoken(walk.speech.said(since))
+    walk.check("Chromium" not in text, f"after Esc Orca said {walk.speech.said(since)}")
+    walk.focus("Left", "Iron (Fe)")
+
+
+def regions(walk):
+    """F6 on Fe reaches the panel's Name box, read with its value, and
+    Shift+F6 goes back to Fe: one key each way."""
+    heard = walk.focus("F6", "Name", role="text")
+    walk.check("Iron" in spoken(heard), f"F6 into the panel: Orca said {heard}, without 'Iron'")
+    where_am_i_at_the_end(walk)
+    walk.focus("shift+F6", "Iron (Fe)")
+
+
+def where_am_i_at_the_end(walk):
+    """End puts the caret after the Name box's value; Orca's "where am I"
+    (keypad Enter) reads the box's name and its whole value there."""
+    walk.key("End", "Orca to hear the selection go", lambda said: said, soft=True)
+    heard = walk.key("KP_Enter", "Orca to say where the caret is, with the Name box's value",
+                     lambda said: in_order(spoken(said), ("Name text", "Iron")), soft=True, whole=False)
+    if heard is not None:
+        walk.check(spoken(heard).count("Iron") == 1, f"where am I at the end of the Name box: Orca said {heard}")
 
 
 def boxes(walk):
@@ -450,6 +496,25 @@ def boxes(walk):
 def typed_search(walk):
     """Typing "w" on an element button moves the focus to W."""
     walk.focus("w", "Tungsten (W)", soft=True)
+
+
+def rows_below_the_table(walk):
+    """Ctrl+End goes to Lr, read as one of the actinides; Up to Lu, one of
+    the lanthanides, and Up again into the table, to At in period 6."""
+    for key, name, place in (("ctrl+End", "Lawrencium (Lr)", "Metals, actinides, Name Lawrencium"),
+                             ("Up", "Lutetium (Lu)", "Metals, lanthanides, Name Lutetium"),
+                             ("Up", "Astatine (At)", "Metalloids, period 6, group 17, Name Astatine")):
+        heard = walk.focus(key, name, soft=True)
+        if heard is not None:
+            walk.check(place in spoken(heard), f"on {name} Orca said {heard}, without {place!r}")
+
+
+def menus_from_the_keyboard(walk):
+    """F10 on At opens the File menu at Exit; Esc goes back to the menu bar,
+    at File, and Esc again to At."""
+    walk.menu_item("F10", "Exit")
+    walk.menu_item("Escape", "File")
+    walk.focus("Escape", "Astatine (At)")
 
 
 def english_file_menu(walk):
@@ -482,8 +547,8 @@ def about(walk, open_menu, title, labels, back):
 def to_thai(walk):
     """Home and Up to H, Shift+Tab twice to "Thai", Space: Orca announces the
     Thai window and its first control."""
-    # The focus is back where it was before About, on W or, without the
-    # typed search, on Db: both are a few rows below H.
+    # The focus is back where it was before About, on At, W or Db: each a
+    # few rows below H.
     heard = walk.key("Home", "Orca to read the first element of the row", lambda said: "push button" in spoken(said))
     for _ in range(7):
         if "Hydrogen (H) push button" in spoken(heard):
@@ -519,8 +584,12 @@ def run(program):
             start(walk)
             arrows_to_iron(walk)
             select_iron(walk)
+            escape_is_harmless(walk)
+            regions(walk)
             boxes(walk)
             typed_search(walk)
+            rows_below_the_table(walk)
+            menus_from_the_keyboard(walk)
             about(walk, english_file_menu, "About", ABOUT_LABELS + (THAI_CREDIT,), FORM1)
             to_thai(walk)
             about(walk, thai_file_menu, FORM3, ABOUT_LABELS, FORM2)

@@ -114,7 +114,12 @@ class Sweep:
                                f"{what}: {answer.content!r} {start}-{end} is not a piece of {text!r}")
                     if name == "At" and 0 <= offset < n:
                         self.check(start <= offset < end, f"{what}: {start}-{end} does not hold the offset")
-                    if offset < 0 or offset >= n and name != "Before":
+                    # A box's one line holds the caret after its last
+                    # character too.
+                    line_at_end = name == "At" and boundary.startswith("LINE") and offset == n
+                    if line_at_end:
+                        self.check(answer.content == text, f"{what}: {answer.content!r}, not the line {text!r}")
+                    elif offset < 0 or offset >= n and name != "Before":
                         self.check(answer.content == "", f"{what}: {answer.content!r} past the text")
             for granularity in ("CHAR", "WORD", "SENTENCE", "LINE", "PARAGRAPH"):
                 kind = getattr(self.Atspi.TextGranularity, granularity)

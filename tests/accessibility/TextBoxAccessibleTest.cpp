@@ -69,21 +69,26 @@ namespace {
     }
 
     // The word at the end of "Iron" is where the toolkit's own search spins
-    // for ever; every boundary answers there and past the end.
+    // for ever; every boundary answers there and past the end. At the end,
+    // where the caret of a filled box stands, the line is the whole text, as
+    // the toolkit's own line edits answer, so that a reader asked where the
+    // caret is reads the value.
     TEST_F(QtTextBoxAccessible, AnswersEveryBoundaryAtAndPastTheEnd)
     {
         for (auto boundary : { QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
                  QAccessible::LineBoundary, QAccessible::ParagraphBoundary }) {
+            const bool whole = boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary;
             for (int offset : { 4, 5, 6, highest }) {
                 int start = -7;
                 int end = -7;
-                EXPECT_EQ(at(offset, boundary, &start, &end), "") << offset;
-                EXPECT_EQ(start, 4);
+                const bool atEnd = offset == 4;
+                EXPECT_EQ(at(offset, boundary, &start, &end), atEnd && whole ? "Iron" : "") << offset;
+                EXPECT_EQ(start, atEnd && whole ? 0 : 4);
                 EXPECT_EQ(end, 4);
                 EXPECT_EQ(text(m_text->textBeforeOffset(offset, boundary, &start, &end)),
-                    offset == 4 && boundary == QAccessible::CharBoundary ? "n"
-                        : offset == 4                                    ? "Iron"
-                                                                         : "")
+                    atEnd && boundary == QAccessible::CharBoundary ? "n"
+                        : atEnd && !whole                          ? "Iron"
+                                                                   : "")
                     << offset;
                 EXPECT_EQ(text(m_text->textAfterOffset(offset, boundary, &start, &end)), "");
                 EXPECT_EQ(start, 4);

@@ -82,8 +82,12 @@ INSTANTIATE_TEST_SUITE_P(TextBoxTexts, TextUnits,
         Units { u"Iron", 4, character, { 4, 4 }, { 3, 4 }, { 4, 4 } },
         Units { u"Iron", -1, character, { 0, 0 }, { 0, 0 }, { 0, 0 } },
         Units { u"Iron", 2, line, { 0, 4 }, { 0, 0 }, { 4, 4 } },
-        Units { u"Iron", 4, line, { 4, 4 }, { 0, 4 }, { 4, 4 } },
+        // The line and paragraph are the whole text also where a filled
+        // box's caret stands, after the last character.
+        Units { u"Iron", 4, line, { 0, 4 }, { 0, 0 }, { 4, 4 } },
         Units { u"Iron", 1, paragraph, { 0, 4 }, { 0, 0 }, { 4, 4 } },
+        Units { u"Iron", 4, paragraph, { 0, 4 }, { 0, 0 }, { 4, 4 } },
+        Units { u"Iron", 5, line, { 4, 4 }, { 4, 4 }, { 4, 4 } }, Units { u"", 0, line, { 0, 0 }, { 0, 0 }, { 0, 0 } },
         // A word runs to the start of the next one, its spaces included.
         Units { u"1535 C", 2, word, { 0, 5 }, { 0, 0 }, { 5, 6 } },
         Units { u"1535 C", 4, word, { 0, 5 }, { 0, 0 }, { 5, 6 } },

@@ -288,11 +288,11 @@ class Session:
                 continue  # The window went away while it was measured.
         return result
 
-    def title(self, wid):
-        """The title as shown: xprop's text, with its octal escapes decoded
-        (it writes them in a locale without UTF-8), less the characters
-        that show nothing."""
-        out = run(["xprop", "-id", str(wid), "_NET_WM_NAME"], self.env).stdout.decode("latin-1")
+    def title(self, wid, prop="_NET_WM_NAME"):
+        """The title as shown (or another text property): xprop's text, with
+        its octal escapes decoded (it writes them in a locale without
+        UTF-8), less the characters that show nothing."""
+        out = run(["xprop", "-id", str(wid), prop], self.env).stdout.decode("latin-1")
         quoted = out.partition("=")[2].strip()
         expect(quoted.startswith('"') and quoted.endswith('"'), "window %d has no title: %r" % (wid, out))
         text = codecs.escape_decode(quoted[1:-1].encode("latin-1"))[0].decode("utf-8")
@@ -485,6 +485,8 @@ def tour(session):
     form1, geometry, menu = main_window(session, FORM1_CLIENT)
     expect(len(session.windows()) == 1, "more than one window at start")
     expect(session.title(form1) == "", "Form1's title shows %r" % session.title(form1))
+    expect(session.title(form1, "_NET_WM_ICON_NAME") == "Zumo Vellacor",
+           "Form1's icon name, which task switchers show, is %r" % session.title(form1, "_NET_WM_ICON_NAME"))
     screen = session.screen()
     expect(client_top(screen, geometry, (BAND_LEFT_COLOUR, WINDOW_COLOUR)) == menu,
            "the client area does not start %d pixels down, below the menu bar" % menu)

@@ -327,12 +327,16 @@ namespace {
 
     class QtRuntimeEscape : public QtRuntimeControls, public testing::WithParamInterface<const char*> { };
 
-    TEST_P(QtRuntimeEscape, EscClicksTheCancelButtonWhereverTheFocusIs)
+    // The probe's cmdPlain carries the cancel flag; Esc clicks it no more
+    // than any other button, and leaves the focus where it was.
+    TEST_P(QtRuntimeEscape, EscClicksNoButtonWhereverTheFocusIs)
     {
         widget(GetParam())->setFocus();
         ASSERT_EQ(focusIn("Probe"), GetParam());
         press("Probe", Qt::Key_Escape);
-        EXPECT_THAT(deliveredClicks(), ElementsAre(DeliveredClick { "Probe", "cmdPlain", std::nullopt }));
+        EXPECT_TRUE(deliveredClicks().empty());
+        EXPECT_EQ(focusIn("Probe"), GetParam());
+        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Probe"));
     }
 
     INSTANTIATE_TEST_SUITE_P(FocusOnEachKind, QtRuntimeEscape, testing::Values("cmdFirst", "txtBox", "cmdPlain"));

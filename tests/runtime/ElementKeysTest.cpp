@@ -95,9 +95,11 @@ namespace {
             return std::string(info.param.window) + "_" + info.param.from + "_" + keyName(info.param.key) + with;
         });
 
-    // โลหะ (metals), the Thai legend's words for iron's class, then ชื่อ, เลข,
-    // นำหนัก, จุดหลอมเหลว, จุดเดือด: the Thai window's field labels.
-    constexpr const char* thaiIron = "\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, "
+    // โลหะ (metals), the Thai legend's words for iron's class, คาบ 4, หมู่ 8
+    // (period 4, group 8), then ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเดือด:
+    // the Thai window's field labels.
+    constexpr const char* thaiIron = "\u0E42\u0E25\u0E2B\u0E30, \u0E04\u0E32\u0E1A 4, \u0E2B\u0E21\u0E39\u0E48 8, "
+                                     "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, "
                                      "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
                                      "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
                                      "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 2750 C";
@@ -105,6 +107,7 @@ namespace {
     struct Path {
         const char* window;
         const char* ironDescription;
+        const char* selected; // what a selected element's description starts with
     };
 
     void PrintTo(const Path& p, std::ostream* os) { *os << p.window; }
@@ -112,8 +115,10 @@ namespace {
     class QtElementPath : public QtElementKeys, public testing::WithParamInterface<Path> { };
 
     // From H, ten presses reach Fe, whose button then tells a screen reader
-    // its class and its five values under the window's field labels while it keeps the
-    // focus; Space selects it as before.
+    // its class, its place and its five values under the window's field
+    // labels while it keeps the focus; Space selects it as before, and its
+    // description then says first that it is selected, until Enter on Co
+    // selects that one.
     TEST_P(QtElementPath, TenArrowPressesFromHydrogenReachIron)
     {
         const char* window = GetParam().window;
@@ -130,11 +135,23 @@ namespace {
         EXPECT_EQ(focusIn(window), elementControl("Fe"));
         press(window, Qt::Key_Space);
         EXPECT_EQ(textOf(window, "txt1"), "Iron");
+        const std::string selected = GetParam().selected;
+        EXPECT_EQ(text(iron->text(QAccessible::Description)), selected + GetParam().ironDescription);
+        press(window, Qt::Key_Right);
+        press(window, Qt::Key_Return);
+        EXPECT_EQ(textOf(window, "txt1"), "Cobalt");
+        EXPECT_EQ(text(iron->text(QAccessible::Description)), GetParam().ironDescription);
+        QAccessibleInterface* cobalt = QAccessible::queryAccessibleInterface(live(window)->focusWidget());
+        ASSERT_NE(cobalt, nullptr);
+        EXPECT_TRUE(text(cobalt->text(QAccessible::Description)).starts_with(selected));
     }
 
     INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtElementPath,
-        testing::Values(Path { "Form1", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C" },
-            Path { "Form2", thaiIron }),
+        testing::Values(
+            Path { "Form1",
+                "Metals, period 4, group 8, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C",
+                "Selected, " },
+            Path { "Form2", thaiIron, "\u0E40\u0E25\u0E37\u0E2D\u0E01\u0E41\u0E25\u0E49\u0E27, " }),
         [](const testing::TestParamInfo<Path>& info) { return std::string(info.param.window); });
 
     struct OtherControl {
@@ -197,6 +214,69 @@ namespace {
         EXPECT_EQ(box->cursorPosition(), 4);
         EXPECT_EQ(focusIn("Form1"), "txt1");
     }
+
+    class QtRegionKeys : public QtElementKeys, public testing::WithParamInterface<const char*> { };
+
+    // F6 goes from the grid to the panel's first box, to "Thai" and back to
+    // the element the user left, Shift+F6 the other way round; each region
+    // keeps the control last focused in it, but the panel always starts at
+    // its first box. Nothing is clicked on the way.
+    TEST_P(QtRegionKeys, F6CyclesGridPanelAndCommandsAndBackToTheElementLeft)
+    {
+        const char* window = GetParam();
+        focusOn(window, elementControl("Fe"));
+        const std::pair<Qt::KeyboardModifiers, std::string> steps[] = {
+            { Qt::NoModifier, "txt1" },
+            { Qt::NoModifier, "Command114" },
+            { Qt::NoModifier, elementControl("Fe") },
+            { Qt::ShiftModifier, "Command114" },
+            { Qt::ShiftModifier, "txt1" },
+            { Qt::ShiftModifier, elementControl("Fe") },
+        };
+        for (const auto& [modifiers, to] : steps) {
+            press(window, Qt::Key_F6, modifiers);
+            EXPECT_EQ(focusIn(window), to);
+        }
+        // Elsewhere in a region: the panel's fourth box, then "English".
+        live(window)->widgetNamed("txt4")->setFocus(Qt::TabFocusReason);
+        press(window, Qt::Key_F6);
+        EXPECT_EQ(focusIn(window), "Command114");
+        live(window)->widgetNamed("Command115")->setFocus(Qt::TabFocusReason);
+        press(window, Qt::Key_F6);
+        EXPECT_EQ(focusIn(window), elementControl("Fe"));
+        press(window, Qt::Key_F6, Qt::ShiftModifier);
+        EXPECT_EQ(focusIn(window), "Command115");
+        EXPECT_EQ(panelOf(window), emptyPanel) << "a region key clicked a button";
+    }
+
+    // Ctrl+Home and Ctrl+End go to the table's first and last element, from
+    // an element or any other button; in a text box they move the caret to
+    // the ends of the text.
+    TEST_P(QtRegionKeys, CtrlHomeAndCtrlEndGoToTheEndsOfTheTable)
+    {
+        const char* window = GetParam();
+        focusOn(window, elementControl("Fe"));
+        press(window, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(focusIn(window), elementControl("Lr"));
+        press(window, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(focusIn(window), elementControl("H"));
+        live(window)->widgetNamed("Command78")->setFocus(Qt::TabFocusReason);
+        press(window, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(focusIn(window), elementControl("Lr"));
+        type(window, "txt2", QStringLiteral("note"));
+        auto* box = qobject_cast<QLineEdit*>(live(window)->widgetNamed("txt2"));
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::TabFocusReason);
+        box->setCursorPosition(2);
+        press(window, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(box->cursorPosition(), 0);
+        press(window, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(box->cursorPosition(), 4);
+        EXPECT_EQ(focusIn(window), "txt2");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtRegionKeys, testing::Values("Form1", "Form2"),
+        [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace zvtest

@@ -70,8 +70,13 @@ namespace {
             // A letter that extends no search starts one of its own; one
             // that names nothing leaves the focus where it is.
             Search { "Form1", "H", "fx", "Xe" }, Search { "Form1", "Fe", "q", "Fe" },
-            Search { "Form2", "H", "fe", "Fe" }, Search { "Form2", "H", "w", "W" }, Search { "Form2", "Fe", "o", "O" },
-            Search { "Form2", "H", "tu", "W" }, Search { "Form2", "Ce", "gold", "Au" }),
+            // The same letter again cycles through what it finds alone: B,
+            // then the symbols that start with it; O and Os, and round.
+            Search { "Form1", "H", "bb", "Be" }, Search { "Form1", "H", "bbb", "Br" },
+            Search { "Form1", "H", "oo", "Os" }, Search { "Form1", "H", "ooo", "O" },
+            Search { "Form2", "H", "BB", "Be" }, Search { "Form2", "H", "fe", "Fe" }, Search { "Form2", "H", "w", "W" },
+            Search { "Form2", "Fe", "o", "O" }, Search { "Form2", "H", "tu", "W" },
+            Search { "Form2", "Ce", "gold", "Au" }),
         [](const testing::TestParamInfo<Search>& info) {
             std::string typed;
             for (const char* c = info.param.typed; *c; ++c)
@@ -93,8 +98,7 @@ namespace {
     }
 
     // In a text box letters are text; Alt with a letter keeps to the menu's
-    // mnemonics and Esc to the window's cancel button (Cr on Form1), also
-    // on an element button.
+    // mnemonics, and Esc selects nothing, also on an element button.
     TEST_F(QtElementSearch, TextBoxesMnemonicsAndEscKeepTheirMeaning)
     {
         focusOn("Form1", "txt1");
@@ -110,7 +114,8 @@ namespace {
         focusOn("Form1", elementControl("H"));
         typeKeys("Form1", "fe");
         press("Form1", Qt::Key_Escape);
-        EXPECT_EQ(textOf("Form1", "txt1"), "Chromium");
+        EXPECT_EQ(textOf("Form1", "txt1"), "fe");
+        EXPECT_EQ(focusIn("Form1"), elementControl("Fe"));
     }
 
 } // namespace

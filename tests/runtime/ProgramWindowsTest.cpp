@@ -142,12 +142,23 @@ namespace {
         EXPECT_EQ(panelOf("Form1"), iron);
     }
 
-    TEST_F(QtProgramWindows, EscSelectsChromiumThroughTheCancelButton)
+    // Esc is how a user backs out: on a main window it changes nothing, on
+    // an element button or in a text box, although Cr carries the cancel
+    // flag.
+    TEST_F(QtProgramWindows, EscOnAMainWindowChangesNothing)
     {
-        ASSERT_EQ(focusIn("Form1"), "Command1");
-        press("Form1", Qt::Key_Escape);
-        EXPECT_EQ(panelOf("Form1"), (Panel { "Chromium", "24", "51.996", "1857 C", "2672 C" }));
-        EXPECT_THAT(rt().loadedWindows(), ElementsAre("Form1")) << "Esc closed the main window";
+        for (const char* window : { "Form1", "Form2" }) {
+            reach(window);
+            click(window, "Command33");
+            for (const char* on : { "Command1", "Command26", "txt3" }) {
+                live(window)->widgetNamed(on)->setFocus(Qt::TabFocusReason);
+                settle();
+                press(window, Qt::Key_Escape);
+                EXPECT_EQ(panelOf(window), iron) << "Esc on " << window << "." << on;
+                EXPECT_EQ(focusIn(window), on) << window;
+            }
+            EXPECT_THAT(rt().loadedWindows(), ElementsAre(window)) << "Esc closed " << window;
+        }
     }
 
     TEST_F(QtProgramWindows, SpaceOnTheFocusedElementSelectsIt)
@@ -276,8 +287,7 @@ namespace {
     }
 
     // Esc closes an About window as its title bar does, which is what its OK
-    // button does; the key goes no further, to the main window's cancel
-    // button.
+    // button does, and goes no further.
     TEST_P(QtProgramAboutKeyboard, EscClosesTheAboutWindowAsItsOkButtonDoes)
     {
         const std::string about = GetParam();
@@ -287,7 +297,7 @@ namespace {
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
         settle();
         EXPECT_THAT(rt().loadedWindows(), ElementsAre(main)) << "Esc did not close " << about;
-        EXPECT_EQ(panelOf(main), empty) << "Esc went on to the main window's cancel button";
+        EXPECT_EQ(panelOf(main), empty) << "Esc went on to the main window";
         EXPECT_FALSE(rt().ended());
     }
 

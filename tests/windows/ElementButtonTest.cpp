@@ -147,43 +147,75 @@ struct Described {
 
 class ElementDescriptions : public testing::TestWithParam<Described> { };
 
-TEST_P(ElementDescriptions, GiveThePanelUnderTheWindowsOwnFieldNames)
+TEST_P(ElementDescriptions, GiveClassPlaceAndThePanelUnderTheWindowsOwnFieldNames)
 {
     EXPECT_EQ(elementDescription(GetParam().window->description, control(GetParam().symbol)), GetParam().description);
 }
 
-// The class comes first, in the legend's own words, then the panel's values;
-// hydrogen and helium, whose colour the legend leaves out, have no class
-// words.
+// The class comes first, in the legend's own words, then the place in the
+// table and the panel's values; hydrogen and helium, whose colour the legend
+// leaves out, have no class words. Period and group follow the grid cell, and
+// the two rows below the table are named.
 INSTANTIATE_TEST_SUITE_P(BothMainWindows, ElementDescriptions,
-    testing::Values(
-        Described { &Form1, "Fe", "Metals, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C" },
+    testing::Values(Described { &Form1, "Fe",
+                        "Metals, period 4, group 8, Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C" },
         Described { &Form1, "As",
-            "Metalloids, Name Arsenic, Number 33, Weight 74.9216, Melts 817 C @ 28ATM, Boils Sublimes at 613" },
-        Described { &Form1, "O", "Nonmetals, Name Oxygen, Number 8, Weight 15.9994, Melts -218.4 C, Boils -183.0 C" },
-        Described { &Form1, "H", "Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Boils -252.87c" },
-        Described { &Form1, "He", "Name Helium, Number 2, Weight 4.0026, Melts -272C @ 26ATM C, Boils -268.6 C" },
-        // โลหะ (metals); ชื่อ, เลข, นำหนัก, จุดหลอมเหลว, จุดเดือด: the
-        // Thai window's labels.
+            "Metalloids, period 4, group 15, Name Arsenic, Number 33, Weight 74.9216, Melts 817 C @ 28ATM, Boils "
+            "Sublimes at 613" },
+        Described { &Form1, "O",
+            "Nonmetals, period 2, group 16, Name Oxygen, Number 8, Weight 15.9994, Melts -218.4 C, Boils -183.0 C" },
+        Described {
+            &Form1, "H", "period 1, group 1, Name Hydrogen, Number 1, Weight 1.0079, Melts -259.14C, Boils -252.87c" },
+        Described { &Form1, "He",
+            "period 1, group 18, Name Helium, Number 2, Weight 4.0026, Melts -272C @ 26ATM C, Boils -268.6 C" },
+        Described {
+            &Form1, "Ce", "Metals, lanthanides, Name Cerium, Number 58, Weight 140.12, Melts 795 C, Boils 3257 C" },
+        Described { &Form1, "Rf",
+            "Metals, period 7, group 4, Name Rutherfordium, Number 104, Weight (261), Melts N/A C, Boils N/A C" },
+        // โลหะ (metals), คาบ 4 (period 4), หมู่ 8 (group 8); ชื่อ, เลข,
+        // นำหนัก, จุดหลอมเหลว, จุดเดือด: the Thai window's labels.
         Described { &Form2, "Fe",
-            "\u0E42\u0E25\u0E2B\u0E30, "
+            "\u0E42\u0E25\u0E2B\u0E30, \u0E04\u0E32\u0E1A 4, \u0E2B\u0E21\u0E39\u0E48 8, "
             "\u0E0A\u0E37\u0E48\u0E2D Iron, \u0E40\u0E25\u0E02 26, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 55.847, "
             "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1535 C, "
             "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 2750 C" },
         // กึ่งโลหะ (metalloids), อโลหะ (nonmetals).
         Described { &Form2, "Si",
-            "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Silicon, "
+            "\u0E01\u0E36\u0E48\u0E07\u0E42\u0E25\u0E2B\u0E30, \u0E04\u0E32\u0E1A 3, "
+            "\u0E2B\u0E21\u0E39\u0E48 14, \u0E0A\u0E37\u0E48\u0E2D Silicon, "
             "\u0E40\u0E25\u0E02 14, \u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 28.0855, "
             "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1410 C, "
             "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 2355 C" },
         Described { &Form2, "Ne",
-            "\u0E2D\u0E42\u0E25\u0E2B\u0E30, \u0E0A\u0E37\u0E48\u0E2D Neon, \u0E40\u0E25\u0E02 10, "
+            "\u0E2D\u0E42\u0E25\u0E2B\u0E30, \u0E04\u0E32\u0E1A 2, \u0E2B\u0E21\u0E39\u0E48 18, "
+            "\u0E0A\u0E37\u0E48\u0E2D Neon, \u0E40\u0E25\u0E02 10, "
             "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 20.17, "
             "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 -248.6 C, "
-            "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 -246.1 C" }),
+            "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 -246.1 C" },
+        // แอกทิไนด์: the actinides.
+        Described { &Form2, "Th",
+            "\u0E42\u0E25\u0E2B\u0E30, \u0E41\u0E2D\u0E01\u0E17\u0E34\u0E44\u0E19\u0E14\u0E4C, "
+            "\u0E0A\u0E37\u0E48\u0E2D Thorium, \u0E40\u0E25\u0E02 90, "
+            "\u0E19\u0E33\u0E2B\u0E19\u0E31\u0E01 232.0381, "
+            "\u0E08\u0E38\u0E14\u0E2B\u0E25\u0E2D\u0E21\u0E40\u0E2B\u0E25\u0E27 1750 C, "
+            "\u0E08\u0E38\u0E14\u0E40\u0E14\u0E37\u0E2D\u0E14 4790 C" }),
     [](const testing::TestParamInfo<Described>& info) {
         return std::string(info.param.window->description.name) + "_" + info.param.symbol;
     });
+
+// The element the panel shows says so first, in the window's language
+// (เลือกแล้ว, chosen, on the Thai one); the rest stays as it was.
+TEST(SelectedElementDescriptions, SaySoFirst)
+{
+    for (const auto& [window, selected] : { std::pair { &Form1, "Selected, " },
+             std::pair { &Form2, "\u0E40\u0E25\u0E37\u0E2D\u0E01\u0E41\u0E25\u0E49\u0E27, " } }) {
+        const WindowDescription& w = window->description;
+        for (std::string_view symbol : { "Fe", "H", "Ce" })
+            EXPECT_EQ(elementDescription(w, control(symbol), true), selected + elementDescription(w, control(symbol)))
+                << w.name << " " << symbol;
+        EXPECT_EQ(elementDescription(w, "Command78", true), "");
+    }
+}
 
 // Every element button of both windows starts its description with the
 // words of the legend entry in its own colour, and each swatch reads those
@@ -214,8 +246,10 @@ TEST(LegendWords, NameEachClassAsTheLegendShowsIt)
         for (const catalogue::Element& e : catalogue::all()) {
             const std::string words(legendWords(w, e.colourClass));
             const std::string description = elementDescription(w, e.control);
+            // Without class words the place comes first: period 1.
             if (words.empty())
-                EXPECT_TRUE(description.starts_with(std::string(findControl(w, "txt1")->accessibleName) + " "))
+                EXPECT_TRUE(
+                    description.starts_with(w.language == Language::Thai ? "\u0E04\u0E32\u0E1A 1, " : "period 1, "))
                     << w.name << " " << e.symbol << ": " << description;
             else
                 EXPECT_TRUE(description.starts_with(words + ", ")) << w.name << " " << e.symbol << ": " << description;
@@ -261,5 +295,24 @@ INSTANTIATE_TEST_SUITE_P(BothMainWindows, TypedSearches,
     [](const testing::TestParamInfo<Typed>& info) {
         return "Row" + std::to_string(info.index) + "_" + (*info.param.typed ? info.param.typed : "empty");
     });
+
+// A letter typed again steps through what the letter finds alone, in the
+// order it ranks them, and round to the first.
+TEST(TypedAgain, CyclesThroughWhatTheLetterFinds)
+{
+    struct Step {
+        const char* letter;
+        const char* from; // symbol, or "" for no element
+        const char* to; // symbol, or "" for none
+    };
+    for (const Step& s : { Step { "b", "B", "Be" }, Step { "b", "Be", "Br" }, Step { "B", "Bk", "B" },
+             Step { "b", "Fe", "B" }, Step { "o", "O", "Os" }, Step { "o", "Os", "O" }, Step { "q", "H", "" } }) {
+        const std::string_view from = *s.from ? control(s.from) : std::string_view {};
+        const std::string_view to = *s.to ? control(s.to) : std::string_view {};
+        for (const WindowClass* window : { &Form1, &Form2 })
+            EXPECT_EQ(elementTypedAfter(window->description, s.letter, from), to)
+                << window->description.name << ": " << s.letter << " from " << s.from;
+    }
+}
 
 } // namespace
