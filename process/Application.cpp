@@ -9,6 +9,7 @@
 #include "process/DisplaySettings.h"
 #include "process/Limits.h"
 #include "process/StartUp.h"
+#include "process/TitleBars.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
@@ -334,11 +335,17 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
         sayOnStandardError(*refused);
         return 2;
     }
+    // Read by the toolkit as it shows the first window, so set before.
+    const TitleBars titleBars = chooseTitleBars(std::getenv, display.platform(), display.compositorDecorates());
+    if (titleBars != TitleBars::toolkit)
+        ::setenv(noToolkitTitleBars[0], noToolkitTitleBars[1], 1);
     int status = 0;
     try {
         const Application application(programName, display.connection());
         display.release();
         QtRuntime runtime(table);
+        if (titleBars == TitleBars::program && QGuiApplication::platformName() == QLatin1String("wayland"))
+            runtime.drawTitleBars();
         const SignalWatch watch(runtime);
         runtime.start();
         status = runtime.exec();

@@ -1,6 +1,7 @@
 // The display asked before the toolkit opens it.
 #include "process/DisplayProbe.h"
 
+#include "process/WaylandGreeting.h"
 #include "process/XDisplay.h"
 
 #include <poll.h>
@@ -51,17 +52,18 @@ namespace {
     }
 
     // What a read within a time gave: the bytes read, and whether the time
-    // ran out before the peer closed, erred or sent them all.
+    // ran out before any came.
     struct Read {
         std::size_t got = 0;
         bool timedOut = false;
     };
 
-    // Reads `wanted` bytes, or fewer when the peer closes, errs or the time is up.
-    Read readWithin(int fd, unsigned char* into, std::size_t wanted, std::chrono::steady_clock::time_point by)
+    // Reads what has come, up to `most` bytes, waiting for it until `by`; none
+    // when the peer closes, errs or the time is up.
+    Read readSome(int fd, unsigned char* into, std::size_t most, std::chrono::steady_clock::time_point by)
     {
         Read read;
-        while (read.got < wanted) {
+        while (true) {
             // Rounded up: a wait cut short by rounding would look like a
             // peer that stopped talking.
             const auto left
@@ -73,15 +75,14 @@ namespace {
             if (polled == 0)
                 read.timedOut = true;
             if (polled != 1)
-                break;
-            const ssize_t n = ::recv(fd, into + read.got, wanted - read.got, 0);
+                return read;
+            const ssize_t n = ::recv(fd, into, most, 0);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                break;
-            read.got += static_cast<std::size_t>(n);
+            if (n > 0)
+                read.got = static_cast<std::size_t>(n);
+            return read;
         }
-        return read;
     }
 
     // Xft.dpi from the resources on the root window, read as the toolkit
@@ -201,6 +202,7 @@ DisplayProbe::DisplayProbe()
         } else if (platform == "xcb") {
             askX();
         }
+        m_platform = platform;
         return;
     }
 }
@@ -241,24 +243,39 @@ DisplayProbe::Answer DisplayProbe::askWayland()
         ::close(fd);
         return Answer::notThere;
     }
-    // wl_display.sync (object 1, request 0) with a new callback, object 2. A
-    // compositor answers with the callback's done (object 2, event 0, 12
-    // bytes), or with an error or a deleted id on the display (object 1,
-    // event 0 or 1). Words in the machine's own byte order, as the protocol
-    // has them.
-    const std::uint32_t sync[] = { 1, (12u << 16) | 0u, 2 };
+    // The registry and a sync after it: the compositor announces its
+    // interfaces and then ends the callback.
+    const std::vector<std::uint32_t> requests = greetingRequests();
+    const std::size_t requestBytes = requests.size() * sizeof requests[0];
     const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(patienceSeconds);
-    std::uint32_t header[2] = {};
-    Read read;
-    if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof sync))
-        read = readWithin(fd, reinterpret_cast<unsigned char*>(header), sizeof header, by);
+    std::vector<unsigned char> received;
+    WaylandGreeting greeting;
+    bool timedOut = false;
+    if (::send(fd, requests.data(), requestBytes, MSG_NOSIGNAL) == static_cast<ssize_t>(requestBytes)) {
+        // A compositor's whole registry is a few kilobytes.
+        constexpr std::size_t most = 256 * 1024;
+        while (greeting.state == WaylandGreeting::State::waiting && received.size() < most) {
+            const std::size_t before = received.size();
+            received.resize(before + 4096);
+            const Read read = readSome(fd, received.data() + before, 4096, by);
+            received.resize(before + read.got);
+            timedOut = read.timedOut;
+            if (read.got == 0)
+                break;
+            greeting = readGreeting(received);
+        }
+    }
     ::close(fd);
-    const std::uint32_t object = header[0], size = header[1] >> 16, event = header[1] & 0xffffu;
-    if (read.got == sizeof header
-        && ((object == 2 && event == 0 && size == 12) || (object == 1 && event <= 1 && size >= 12)))
+    if (greeting.state == WaylandGreeting::State::answered) {
+        // Qt 6.4 asks for server-side title bars through this interface
+        // when the compositor offers it.
+        m_compositorDecorates = std::ranges::find(greeting.interfaces, "zxdg_decoration_manager_v1")
+            != greeting.interfaces.end();
         return Answer::answered;
-    m_refusal = read.timedOut ? unanswered("Wayland display " + name)
-                              : "Wayland display " + name + " does not speak the Wayland protocol";
+    }
+    m_refusal = timedOut && greeting.state == WaylandGreeting::State::waiting
+        ? unanswered("Wayland display " + name)
+        : "Wayland display " + name + " does not speak the Wayland protocol";
     return Answer::refused;
 }
 

@@ -3,7 +3,8 @@
 // The display the toolkit is about to open, asked first whether it answers.
 // The toolkit waits without end for a display server's first reply, so a
 // socket that accepts and never answers, or one that speaks another
-// protocol, would leave the program hanging with no window and no word; and
+// protocol, would leave the program hanging with no window and no word; a
+// Wayland compositor's answer also says whether it draws title bars; and
 // what the X display says of its font resolution is checked with the
 // environment's scaling settings (DisplaySettings.h).
 
@@ -34,6 +35,12 @@ public:
     // does not answer, speaks another protocol, or its screen has too few
     // colours to draw the windows with.
     [[nodiscard]] const std::optional<std::string>& refusal() const { return m_refusal; }
+    // The platform the toolkit is to use, as QT_QPA_PLATFORM names it
+    // ("wayland", "wayland-egl", "xcb"...); empty when none answered.
+    [[nodiscard]] const std::string& platform() const { return m_platform; }
+    // Whether the Wayland compositor the toolkit is to use offers to draw
+    // the windows' title bars itself (xdg-decoration).
+    [[nodiscard]] bool compositorDecorates() const { return m_compositorDecorates; }
     // The X display's font resolution, when it gives one.
     [[nodiscard]] const std::optional<DisplayFontResolution>& fontResolution() const { return m_fontResolution; }
 
@@ -53,6 +60,8 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     std::optional<std::string> m_refusal;
+    std::string m_platform;
+    bool m_compositorDecorates = false;
     std::optional<DisplayFontResolution> m_fontResolution;
 };
 

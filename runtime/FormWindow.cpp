@@ -6,6 +6,7 @@
 #include "runtime/Look.h"
 #include "runtime/Pictures.h"
 #include "runtime/QtRuntime.h"
+#include "runtime/TitleBar.h"
 #include "windows/ElementButton.h"
 
 #include <QApplication>
@@ -14,7 +15,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -100,6 +104,11 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
     if (!d.showInTaskbar)
         flags |= Qt::Tool;
     setWindowFlags(flags);
+    if (m_runtime.drawsTitleBars()) {
+        m_titleBar = new TitleBar(this, d.language);
+        // The frame shows the pointer where a drag resizes the window.
+        setMouseTracking(true);
+    }
     setAccessibleName(qs(d.caption.empty() ? d.accessibleName : d.caption));
     if (d.dialog)
         setAccessibleDescription(qs(windows::dialogText(d)));
@@ -116,11 +125,13 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
         = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
 
     const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const QSize client(px(d.clientWidth), px(d.clientHeight));
+    const QMargins frame = frameMargins();
+    const QSize outer(px(d.clientWidth) + frame.left() + frame.right(),
+        px(d.clientHeight) + menuHeight + frame.top() + frame.bottom());
     if (d.borderStyle == windows::BorderStyle::FixedDialog)
-        setFixedSize(client.width(), client.height() + menuHeight);
+        setFixedSize(outer);
     else
-        resize(client.width(), client.height() + menuHeight);
+        resize(outer);
 }
 
 FormWindow::~FormWindow()
@@ -219,12 +230,65 @@ QWidget* FormWindow::widgetNamed(std::string_view name) const
     return nullptr;
 }
 
+QMargins FormWindow::frameMargins() const
+{
+    return m_titleBar ? TitleBar::margins() : QMargins();
+}
+
 void FormWindow::resizeEvent(QResizeEvent*)
 {
     const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    const QRect inner = rect().marginsRemoved(frameMargins());
+    if (m_titleBar)
+        m_titleBar->setGeometry(0, 0, width(), inner.top());
     if (m_menuBar)
-        m_menuBar->setGeometry(0, 0, width(), menuHeight);
-    m_surface->setGeometry(0, menuHeight, width(), height() - menuHeight);
+        m_menuBar->setGeometry(inner.left(), inner.top(), inner.width(), menuHeight);
+    m_surface->setGeometry(inner.left(), inner.top() + menuHeight, inner.width(), inner.height() - menuHeight);
+}
+
+void FormWindow::paintEvent(QPaintEvent*)
+{
+    if (!m_titleBar)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), TitleBar::colour(isActiveWindow()));
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Only the frame is the window's own: every other point has a child.
+    if (m_titleBar && event->button() == Qt::LeftButton && windowHandle())
+        if (const Qt::Edges edges = TitleBar::edgesAt(*this, event->position().toPoint())) {
+            windowHandle()->startSystemResize(edges);
+            return;
+        }
+    QWidget::mousePressEvent(event);
+}
+
+void FormWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_titleBar)
+        return QWidget::mouseMoveEvent(event);
+    const Qt::Edges edges = TitleBar::edgesAt(*this, event->position().toPoint());
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge), vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical)
+        setCursor(bool(edges & Qt::LeftEdge) == bool(edges & Qt::TopEdge) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    else if (horizontal)
+        setCursor(Qt::SizeHorCursor);
+    else if (vertical)
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void FormWindow::changeEvent(QEvent* event)
+{
+    // The frame goes grey with the title bar, which shows the title.
+    if (m_titleBar && event->type() == QEvent::ActivationChange)
+        update();
+    if (m_titleBar && event->type() == QEvent::WindowTitleChange)
+        m_titleBar->update();
+    QWidget::changeEvent(event);
 }
 
 void FormWindow::placeCentred()
@@ -247,6 +311,12 @@ void FormWindow::showLoaded()
     // and then by its frame's as soon as that is known.
     placeCentred();
     show();
+    // The toolkit was told to draw no title bar of its own (Qt 6.4 reads
+    // QT_WAYLAND_DISABLE_WINDOWDECORATION once, at the first window); a
+    // toolkit that draws one all the same puts its frame around this one.
+    if (m_titleBar && windowHandle() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && !windowHandle()->frameMargins().isNull())
+        sayOnStandardError("the toolkit draws a title bar of its own around the program's: the windows show two");
     if (frameGeometry().size() != size())
         placeCentred();
     else

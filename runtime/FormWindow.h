@@ -9,6 +9,7 @@
 #include "windows/WindowClass.h"
 
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QWidget>
 
 #include <array>
@@ -20,6 +21,7 @@ class QMenuBar;
 namespace runtime {
 
 class QtRuntime;
+class TitleBar;
 
 class FormWindow final : public QWidget {
 public:
@@ -62,12 +64,20 @@ protected:
     void moveEvent(QMoveEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void closeEvent(QCloseEvent*) override;
+    // The frame around the window when the program draws it (TitleBar.h).
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void changeEvent(QEvent*) override;
 
 private:
     void buildControls();
     void buildMenu();
     void checkBindings() const;
     void placeCentred();
+    // The title bar and frame around the window's own area, where the
+    // program draws them; none elsewhere.
+    [[nodiscard]] QMargins frameMargins() const;
     // Marks the element button whose element the panel now shows.
     void markSelected(std::string_view control);
     // Remembers a control of this window taking the focus, and in which
@@ -85,6 +95,8 @@ private:
     std::size_t m_kind;
     const windows::WindowClass& m_class;
     QMenuBar* m_menuBar = nullptr;
+    // The title bar the program draws, where it draws one.
+    TitleBar* m_titleBar = nullptr;
     Surface* m_surface = nullptr;
     std::vector<QWidget*> m_widgets;
     std::vector<QWidget*> m_focusOrder;

@@ -48,6 +48,11 @@ public:
     // when the window is not loaded or the program has ended.
     void deliverClick(std::string_view window, std::string_view control, std::optional<std::int16_t> index);
 
+    // Windows made from now on carry a title bar and frame the program
+    // draws itself (TitleBar.h), for a platform that draws none.
+    void drawTitleBars() { m_drawsTitleBars = true; }
+    [[nodiscard]] bool drawsTitleBars() const { return m_drawsTitleBars; }
+
     [[nodiscard]] bool ended() const { return m_contract.ended(); }
     [[nodiscard]] int exitCode() const { return m_exitCode; }
     [[nodiscard]] FormWindow* liveWindow(std::string_view kind) const;
@@ -98,6 +103,7 @@ private:
     forms::ContractKeeper m_contract;
     ErrorReporter m_reportError;
     bool m_running = false;
+    bool m_drawsTitleBars = false;
     int m_exitCode = 0;
     // Watches every key press of the application while the runtime runs.
     AccessKeys m_accessKeys;

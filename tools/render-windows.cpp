@@ -1,7 +1,8 @@
-// render-windows [DIRECTORY] [SCALE]: writes a PNG picture of each window of
-// the program (Form1, Form1 with Fe selected, About, Form2, Form3) into
-// DIRECTORY, docs/pictures by default, as a user sees them. SCALE is the
-// device pixel ratio.
+// render-windows [DIRECTORY] [SCALE] [title-bars]: writes a PNG picture of
+// each window of the program (Form1, Form1 with Fe selected, About, Form2,
+// Form3) into DIRECTORY, docs/pictures by default, as a user sees them. SCALE
+// is the device pixel ratio; with title-bars the windows carry the title bar
+// the program draws on a desktop that draws none.
 
 #include "app/Project.h"
 #include "process/Application.h"
@@ -24,7 +25,7 @@ namespace {
 // Form1 with Fe selected, About, Form2 and Form3, and writes one PNG file for
 // each into `directory`.
 int renderWindows(const char* programName, std::span<const windows::WindowClass* const> table,
-    const std::string& directory, double scale)
+    const std::string& directory, double scale, bool titleBars)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (scale != 1.0)
@@ -34,6 +35,8 @@ int renderWindows(const char* programName, std::span<const windows::WindowClass*
 
     runtime::QtRuntime runtime(table);
     runtime.setErrorReporter([](const std::string&) {});
+    if (titleBars)
+        runtime.drawTitleBars();
     runtime.start();
     int failures = 0;
     auto save = [&](const char* window, const char* file) {
@@ -65,5 +68,6 @@ int main(int argc, char** argv)
 {
     const std::string directory = argc > 1 ? argv[1] : "docs/pictures";
     const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
-    return renderWindows(argv[0], app::windowTable(), directory, scale > 0 ? scale : 1.0);
+    const bool titleBars = argc > 3 && std::string(argv[3]) == "title-bars";
+    return renderWindows(argv[0], app::windowTable(), directory, scale > 0 ? scale : 1.0, titleBars);
 }
