@@ -49,10 +49,12 @@ void RuntimeTest::TearDown()
     settle();
 }
 
-runtime::QtRuntime& RuntimeTest::start(std::span<const windows::WindowClass* const> table)
+runtime::QtRuntime& RuntimeTest::start(std::span<const windows::WindowClass* const> table, TitleBars titleBars)
 {
     m_runtime = std::make_unique<runtime::QtRuntime>(table);
     m_runtime->setErrorReporter([this](const std::string& message) { m_reports.push_back(message); });
+    if (titleBars == TitleBars::program)
+        m_runtime->drawTitleBars();
     m_runtime->start();
     settle();
     return *m_runtime;

@@ -43,8 +43,10 @@ protected:
     void TearDown() override;
 
     // Builds the runtime for `table`, reporting unhandled errors into
-    // reports(), and starts it.
-    runtime::QtRuntime& start(std::span<const windows::WindowClass* const> table);
+    // reports(), and starts it; its windows carry the program's own title
+    // bars when asked.
+    enum class TitleBars : bool { platform, program };
+    runtime::QtRuntime& start(std::span<const windows::WindowClass* const> table, TitleBars = TitleBars::platform);
     [[nodiscard]] runtime::QtRuntime& rt() { return *m_runtime; }
 
     // The live window; a test that needs it stops when it is not loaded.

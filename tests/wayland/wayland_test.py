@@ -18,15 +18,16 @@ About window, the switch back to a fresh English window, Exit ending the
 program with status 0, nothing written to standard error throughout, and
 every window carrying the desktop entry's name as its application id
 (read from weston's protocol trace), which is how a Wayland desktop finds
-the program's icon, and Form1 showing a title bar: weston draws none, so
-the toolkit's own must be in the window's first buffer, which is then
-larger than the client area by its frame.
-The headless compositor has no input devices, so nothing can ask it to
-close a window the way a title bar button would, and no window is ever
-active: the keyboard walk over the grid and the focus checks of the
-screen-reader suite are left out here (the element descriptions are still
-read), and closing through the platform is checked on X11 by the
-end-to-end suite.
+the program's icon. Weston draws no title bars, so the program draws its
+own: Form1's first buffer is its client area with the program's frame
+around it and no more (a title bar of the toolkit's own would add its
+frame too), the program has loaded no GL driver (the toolkit starts one
+only to draw its own title bar), and the bar's buttons maximise and restore
+Form1 and close the About window, pressed as a screen reader presses them.
+The headless compositor has no input devices, so no window is ever active
+and nothing can drag a title bar: the keyboard walk over the grid and the
+focus checks of the screen-reader suite are left out here (the element
+descriptions are still read).
 
 Exit status: 0 passed, 1 failed (also when a tool it needs is missing).
 """
@@ -49,10 +50,14 @@ SOCKET = "zv-wayland"
 # A Wayland desktop finds a window's icon and name through the desktop entry
 # that the window's application id names.
 DESKTOP_ID = "studio.pell.ZumoVellacor"
-# Form1's client area in pixels at scale 1, as its description sizes it, and
-# the least height of a title bar.
+# Form1's client area in pixels at scale 1, as its description sizes it
+# (menu bar included), and the program's own title bar and frame around it.
 FORM1_CLIENT = (792, 598)
-TITLE_BAR = 20
+TITLE_BAR, FRAME = 30, 4
+# What a GL driver loaded into the process shows in its memory map: Mesa's
+# EGL, a DRI driver, or the LLVM a software one runs on. (The toolkit links
+# glvnd's libEGL, which loads a driver only when EGL is started.)
+GL_DRIVER = re.compile(r"/lib(EGL_mesa|GLX_mesa|LLVM-\d+)\.so|_dri\.so")
 
 
 class WaylandSession(a11y_test.Session):
@@ -139,6 +144,27 @@ class WaylandSession(a11y_test.Session):
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "fast_unwind_on_malloc=0"]))
 
 
+def check_title_bar(session, tree, window, failures):
+    """The title bar the program draws: its buttons maximise and restore the
+    main window and close the About window, as the platform's close does."""
+    english = LANGUAGES[0]
+    for name in ("Minimise", "Maximise", "Close"):
+        if len(tree.find(window, "push button", name)) != 1:
+            failures.append(f"Form1's title bar has no one {name!r} button")
+    tree.press(tree.one(window, "push button", "Maximise"))
+    a11y_test.wait_until("Form1 to be maximised", lambda: tree.find(window, "push button", "Restore"))
+    tree.press(tree.one(window, "push button", "Restore"))
+    a11y_test.wait_until("Form1 to be restored", lambda: tree.find(window, "push button", "Maximise"))
+    tree.press(tree.one(window, "menu item", english.about_item))
+    about = tree.window(english.about_window, a11y_test.STEP_TIMEOUT)
+    tree.press(tree.one(about, "push button", "Close"))
+    tree.wait_closed(english.about_window)
+    with open(f"/proc/{session.process.pid}/maps", encoding="utf-8") as maps:
+        loaded = sorted({m.group(0) for m in GL_DRIVER.finditer(maps.read())})
+    if loaded:
+        failures.append(f"the program loaded a GL driver it does not draw with: {loaded}")
+
+
 def run(program):
     failures = []
     english, thai = LANGUAGES
@@ -151,6 +177,7 @@ def run(program):
             window = None
             for language in tour:
                 window = a11y_test.check_main_window(session, tree, language, failures)
+            check_title_bar(session, tree, window, failures)
             a11y_test.exit_with_button(session, tree, window, failures)
         except Failure as failure:
             failures.append(str(failure))
@@ -161,14 +188,15 @@ def run(program):
         if len(names) < 5 or any(name != DESKTOP_ID for name in names):
             failures.append(f"the program's windows have the application ids {names}, "
                             f"not five or more of {DESKTOP_ID!r}")
-        # Weston draws no title bars: the toolkit draws its own into the
-        # window's buffer, above and around the client area, and the window
-        # moves and closes through it.
+        # Weston draws no title bars: the program draws its own into the
+        # window's buffer, above and around the client area.
         if toplevels:
-            width, height = toplevels[0]["buffer"]
-            if width <= FORM1_CLIENT[0] or height < FORM1_CLIENT[1] + TITLE_BAR:
-                failures.append(f"Form1's first buffer is {width}x{height}: no room for a title bar above its "
-                                f"{FORM1_CLIENT[0]}x{FORM1_CLIENT[1]} client area")
+            expected = (FORM1_CLIENT[0] + 2 * FRAME, FORM1_CLIENT[1] + TITLE_BAR + FRAME)
+            if toplevels[0]["buffer"] != expected:
+                width, height = toplevels[0]["buffer"]
+                failures.append(f"Form1's first buffer is {width}x{height}, not its {FORM1_CLIENT[0]}x"
+                                f"{FORM1_CLIENT[1]} client area in the program's title bar and frame "
+                                f"({expected[0]}x{expected[1]})")
         with open(session.error_path, encoding="utf-8", errors="replace") as errors:
             written = errors.read()
         if written:
