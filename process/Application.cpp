@@ -337,7 +337,7 @@ int run(const char* programName, std::span<const windows::WindowClass* const> ta
     }
     // Read by the toolkit as it shows the first window, so set before.
     const TitleBars titleBars = chooseTitleBars(std::getenv, display.platform(), display.compositorDecorates());
-    if (titleBars != TitleBars::toolkit)
+    if (titleBars == TitleBars::program)
         ::setenv(noToolkitTitleBars[0], noToolkitTitleBars[1], 1);
     int status = 0;
     try {

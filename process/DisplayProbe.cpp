@@ -267,8 +267,8 @@ DisplayProbe::Answer DisplayProbe::askWayland()
     }
     ::close(fd);
     if (greeting.state == WaylandGreeting::State::answered) {
-        // Qt 6.4 asks for server-side title bars through this interface
-        // when the compositor offers it.
+        // Through this interface Qt 6.4 leaves the windows' title bars to
+        // the compositor (TitleBars.h).
         m_compositorDecorates = std::ranges::find(greeting.interfaces, "zxdg_decoration_manager_v1")
             != greeting.interfaces.end();
         return Answer::answered;

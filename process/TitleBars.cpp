@@ -28,7 +28,7 @@ TitleBars chooseTitleBars(
         if (first != "xdg-shell")
             return TitleBars::toolkit;
     }
-    return compositorDecorates ? TitleBars::compositor : TitleBars::program;
+    return compositorDecorates ? TitleBars::toolkit : TitleBars::program;
 }
 
 } // namespace runtime

@@ -7,8 +7,14 @@
 // loaded on the main thread as the first window is shown, a third of the
 // program's start on such a desktop, although every window is drawn by the
 // raster engine. So the program draws its title bars itself there
-// (runtime/TitleBar.h) and tells the toolkit to draw none; where the
-// compositor offers to draw them (xdg-decoration), the toolkit asks it to.
+// (runtime/TitleBar.h) and tells the toolkit to draw none.
+//
+// Where the compositor offers to draw title bars (xdg-decoration: KDE's,
+// sway), the toolkit is left to decide as before. Qt 6.4 leaves the choice
+// to the compositor there (unset_mode), and a compositor may choose that the
+// client draws them (river does unless told otherwise): told to draw none,
+// the toolkit would then leave the windows with no title bar at all, and the
+// program cannot learn which the compositor chose.
 
 #include <cstdint>
 #include <functional>
@@ -18,10 +24,9 @@ namespace runtime {
 
 enum class TitleBars : std::uint8_t {
     // The toolkit decides, as it did before: the user chose through its
-    // settings, or the platform is not plain Wayland.
+    // settings, the platform is not plain Wayland, or the compositor offers
+    // to draw them.
     toolkit,
-    // The compositor draws them; the toolkit asks it to.
-    compositor,
     // The program draws them.
     program,
 };

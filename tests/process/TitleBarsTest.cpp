@@ -38,7 +38,7 @@ TEST_P(TitleBarChoice, KeepsTheUsersChoiceAndDrawsWhereNobodyElseDoes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TitleBarChoice,
     testing::Values(Choice { "a compositor that draws none", {}, "wayland", false, TitleBars::program },
-        Choice { "a compositor that offers xdg-decoration", {}, "wayland", true, TitleBars::compositor },
+        Choice { "a compositor that offers xdg-decoration", {}, "wayland", true, TitleBars::toolkit },
         Choice { "X11", {}, "xcb", false, TitleBars::toolkit },
         Choice { "Wayland drawn with GL", {}, "wayland-egl", false, TitleBars::toolkit },
         Choice { "no display found", {}, "", false, TitleBars::toolkit },
