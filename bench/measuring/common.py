@@ -53,7 +53,7 @@ SCREEN_WAYLAND = "1280x1024"
 EMPTY_WAYLAND = "empty window on Wayland"
 GPERIODIC_XWAYLAND = "gperiodic through Xwayland"
 OURS_X11 = "ours on X11"
-OURS_UNDECORATED = "ours on Wayland without the toolkit's title bar"
+OURS_TOOLKIT_BAR = "ours on Wayland with the toolkit's title bar"
 OURS_XWAYLAND = "ours through Xwayland"
 
 # GPeriodic's main window: its menu bar, the H, Li, He, Og, La and Yb cells,

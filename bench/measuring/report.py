@@ -11,7 +11,7 @@ from measuring.common import (
     EMPTY_WAYLAND,
     GPERIODIC_XWAYLAND,
     HARNESS,
-    OURS_UNDECORATED,
+    OURS_TOOLKIT_BAR,
     OURS_X11,
     OURS_XWAYLAND,
     OURS_SIZE_2X,
@@ -34,10 +34,15 @@ CONDITION_TEXT = {
 ALL_CONDITIONS = list(CONDITION_TEXT)
 
 # What ours is held against in each condition, and the goal: GPeriodic at
-# 1x; at 2x, where GPeriodic does not scale, the empty Qt window.
+# 1x; at 2x, where GPeriodic does not scale, the empty Qt window, with no goal
+# on the times themselves (ours draws far more than an empty window at any
+# scale): the goal at 2x is on what scale 2 costs (SCALE_COST_GOAL).
 ANCHOR = {"bare": ("gperiodic", "GPeriodic", 1.0), "desktop": ("gperiodic", "GPeriodic", 1.0),
-          "fonts": ("gperiodic", "GPeriodic", 1.0), "2x": ("empty window, bus disabled", "the empty Qt window", 1.05),
+          "fonts": ("gperiodic", "GPeriodic", 1.0), "2x": ("empty window, bus disabled", "the empty Qt window", None),
           "wayland": (GPERIODIC_XWAYLAND, "GPeriodic through Xwayland", 1.0)}
+# What scale 2 costs ours (drawn at 2x over drawn at 1x) over what it costs
+# the empty window.
+SCALE_COST_GOAL = 1.05
 # On Wayland ours is also held against itself on X11, started in the same
 # rounds: a Wayland desktop must not make it slower than X11 does.
 SECOND_ANCHOR = {"wayland": (OURS_X11, "ours on X11", 1.15)}
@@ -155,9 +160,11 @@ def write_report(b, path, started):
         if ours_a and an_a:
             ratio = ours_a["median"] / an_a["median"]
             floor_text = f"; floor {fmt(fl_a['median'])} ms ({ours_a['median'] / fl_a['median']:.2f}x)" if fl_a else ""
+            goal_text = (f"≤ {goal:.2f}x {anchor_text} | {verdict(ratio <= goal)}" if goal is not None
+                         else "none: the goal is on what the scale costs, below |")
             add(f"| (a) exec to Form1 fully drawn, {CONDITION_TEXT[condition]}, median of {ours_a['n']} | "
                 f"{fmt(ours_a['median'])} ms | {anchor_text} {fmt(an_a['median'])} ms{floor_text} | {ratio:.2f}x | "
-                f"≤ {goal:.2f}x {anchor_text} | {verdict(ratio <= goal)} |")
+                f"{goal_text} |")
         if condition in SECOND_ANCHOR and ours_a:
             second, second_text, second_goal = SECOND_ANCHOR[condition]
             se_a = results.get(second, {}).get("drawn")
@@ -172,7 +179,8 @@ def write_report(b, path, started):
             add(f"| (a) what scale {SCALE_2X} costs: drawn at {SCALE_2X}x over drawn at 1x, same server, "
                 f"{ours_cost['n']} rounds | {ours_cost['ratio']:.2f}x ({ours_cost['low']:.2f}–{ours_cost['high']:.2f}) | "
                 f"the empty Qt window {empty_cost['ratio']:.2f}x ({empty_cost['low']:.2f}–{empty_cost['high']:.2f}) | "
-                f"{ours_cost['ratio'] / empty_cost['ratio']:.2f}x | no goal set | |")
+                f"{ours_cost['ratio'] / empty_cost['ratio']:.2f}x | ≤ {SCALE_COST_GOAL:.2f}x what it costs the empty "
+                f"window | {verdict(ours_cost['ratio'] / empty_cost['ratio'] <= SCALE_COST_GOAL)} |")
     cg = getattr(b, "callgrind_results", {})
     if "ours" in cg and "floor" in cg:
         ratio = cg["ours"]["total"] / cg["floor"]["total"]
@@ -273,8 +281,8 @@ def write_report(b, path, started):
     add(f"  rows: ours and the empty Qt window (`{EMPTY_WAYLAND}`) on Wayland, each paying for the trace alike;")
     add(f"  GPeriodic through Xwayland (`{GPERIODIC_XWAYLAND}`), a GTK 2 program, timed by `drawn-probe --framed`")
     add("  from the pixels Xwayland holds for the window inside the frame weston's window manager gives it;")
-    add(f"  ours on the bare condition's Xvfb (`{OURS_X11}`); and, to show where ours spends its time on Wayland,")
-    add(f"  ours with `QT_WAYLAND_DISABLE_WINDOWDECORATION=1` (`{OURS_UNDECORATED}`, no title bar at all) and")
+    add(f"  ours on the bare condition's Xvfb (`{OURS_X11}`); and, to show what its own title bar saves on Wayland,")
+    add(f"  ours with `QT_WAYLAND_DECORATION=bradient` (`{OURS_TOOLKIT_BAR}`, the toolkit's title bar, which starts EGL) and")
     add(f"  ours with `QT_QPA_PLATFORM=xcb` (`{OURS_XWAYLAND}`, timed as GPeriodic is). The goals: ours ≤ 1.00x")
     add("  GPeriodic through Xwayland and ≤ 1.15x ours on X11.")
     add("")

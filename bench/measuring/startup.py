@@ -14,7 +14,7 @@ from measuring.common import (
     OURS_CHECKS_2X,
     OURS_SIZE,
     OURS_SIZE_2X,
-    OURS_UNDECORATED,
+    OURS_TOOLKIT_BAR,
     OURS_X11,
     OURS_XWAYLAND,
     SCALE_1_EMPTY,
@@ -102,10 +102,11 @@ class StartUpMeasures:
                 gp_checks = self.learn("gperiodic", None, GPERIODIC_POINTS, [self.gperiodic], session, framed=True)
                 subjects.append((GPERIODIC_XWAYLAND, "gperiodic", self.learnt_size or GPERIODIC_SIZE, gp_checks,
                                  [self.gperiodic], session, "framed"))
-            # Where ours spends its time on Wayland: the same program with
-            # the toolkit's title bar left out, and through Xwayland instead.
-            subjects.append((OURS_UNDECORATED, "zumo-vellacor", OURS_SIZE, [], [self.ours],
-                             {**session, "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"}, kind))
+            # What the program's own title bar saves on Wayland: the same
+            # program with the toolkit's title bar, as a user who names the
+            # toolkit's decoration gets it; and ours through Xwayland.
+            subjects.append((OURS_TOOLKIT_BAR, "zumo-vellacor", OURS_SIZE, [], [self.ours],
+                             {**session, "QT_WAYLAND_DECORATION": "bradient"}, kind))
             subjects.append((OURS_XWAYLAND, "zumo-vellacor", OURS_SIZE, OURS_CHECKS, [self.ours],
                              {**session, "QT_QPA_PLATFORM": "xcb"}, "framed"))
             x11 = {name: None for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
