@@ -3,6 +3,7 @@
 
 #include "runtime/Strings.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -157,6 +158,7 @@ void TitleBar::paintEvent(QPaintEvent*)
 
 void TitleBar::mousePressEvent(QMouseEvent* event)
 {
+    m_pressedAt.reset();
     QWindow* handle = window()->windowHandle();
     if (event->button() != Qt::LeftButton || !handle)
         return;
@@ -164,8 +166,23 @@ void TitleBar::mousePressEvent(QMouseEvent* event)
     if (const Qt::Edges edges = edgesAt(*window(), mapTo(window(), event->position().toPoint())))
         handle->startSystemResize(edges);
     else
-        handle->startSystemMove();
+        m_pressedAt = event->position().toPoint();
 }
+
+void TitleBar::mouseMoveEvent(QMouseEvent* event)
+{
+    // A move starts once the pointer is dragged, so that a click, and the
+    // second click of a double-click, stay the program's.
+    QWindow* handle = window()->windowHandle();
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton) || !handle)
+        return;
+    if ((event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    handle->startSystemMove();
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent*) { m_pressedAt.reset(); }
 
 void TitleBar::mouseDoubleClickEvent(QMouseEvent* event)
 {

@@ -3,7 +3,8 @@
 // The title bar and frame the program draws around a window itself, where
 // the desktop draws none and the toolkit is told to draw none either
 // (process/TitleBars.h says when). Like a title bar of the desktop's, it
-// moves the window when dragged, minimises, maximises and restores it, and
+// moves the window when dragged, minimises, maximises and restores it
+// (double-clicked too), and
 // closes it as the platform's close does; the frame around the rest of the
 // window resizes a sizable one. The bar shows the window's title, where it
 // has one. Its buttons take no focus, so the windows' tab order stays their
@@ -14,6 +15,9 @@
 #include <QAbstractButton>
 #include <QMargins>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 namespace runtime {
 
@@ -37,6 +41,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void changeEvent(QEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -46,6 +52,9 @@ private:
     void toggleMaximised();
     std::vector<Button*> m_buttons;
     Button* m_maximise = nullptr;
+    // Where the left button went down on the bar, until a drag moves the
+    // window.
+    std::optional<QPoint> m_pressedAt;
     windows::Language m_language;
 };
 

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -109,6 +110,16 @@ namespace {
         settle();
         EXPECT_FALSE(form1->isMaximized());
         EXPECT_NE(button(*form1, "Maximise"), nullptr);
+
+        // A double-click on the bar away from its buttons does the same.
+        QWidget* bar = form1->findChild<QWidget*>(QStringLiteral("titleBar"));
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(40, runtime::TitleBar::barHeight / 2));
+        settle();
+        EXPECT_TRUE(form1->isMaximized());
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(40, runtime::TitleBar::barHeight / 2));
+        settle();
+        EXPECT_FALSE(form1->isMaximized());
 
         button(*form1, "Minimise")->click();
         settle();
