@@ -121,6 +121,13 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
             m_surface->setCursor(*cursor);
     buildMenu();
     buildControls();
+    // A widget without a cursor of its own shows its parent's: the frame's
+    // resize cursors would show over the whole window.
+    if (m_titleBar)
+        for (QWidget* part : { static_cast<QWidget*>(m_titleBar), static_cast<QWidget*>(m_menuBar),
+                 static_cast<QWidget*>(m_surface) })
+            if (part && !part->testAttribute(Qt::WA_SetCursor))
+                part->setCursor(Qt::ArrowCursor);
     m_focusWatch
         = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { noteFocus(now); });
 

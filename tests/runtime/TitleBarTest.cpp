@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -36,6 +37,13 @@ namespace {
             if (b->accessibleName() == QLatin1String(name))
                 return b;
         return nullptr;
+    }
+
+    // The pointer moved over a point of the window's own, no button down.
+    void hover(QWidget& window, QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
     }
 
     std::vector<std::string> focusOrderOf(const runtime::FormWindow& window)
@@ -90,6 +98,19 @@ namespace {
                 EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << name << ": " << text(b->accessibleName());
             buttons[name] = buttonNames(*w);
         }
+        // The frame shows where a drag resizes a sizable window, and only
+        // the frame: the window's own area keeps its pointer.
+        runtime::FormWindow* form3 = live("Form3");
+        hover(*form3, QPoint(1, form3->height() / 2));
+        EXPECT_EQ(form3->cursor().shape(), Qt::SizeHorCursor);
+        hover(*form3, QPoint(form3->width() - 1, form3->height() - 1));
+        EXPECT_EQ(form3->cursor().shape(), Qt::SizeFDiagCursor);
+        EXPECT_EQ(form3->surface()->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(form3->findChild<QWidget*>(QStringLiteral("titleBar"))->cursor().shape(), Qt::ArrowCursor);
+        runtime::FormWindow* about = live("About");
+        hover(*about, QPoint(1, about->height() / 2));
+        EXPECT_EQ(about->cursor().shape(), Qt::ArrowCursor) << "the About window has a fixed size";
+
         // The buttons the windows' flags ask for, named in their language.
         EXPECT_THAT(buttons["Form1"], testing::ElementsAre("Minimise", "Maximise", "Close"));
         EXPECT_THAT(buttons["About"], testing::ElementsAre("Close"));
