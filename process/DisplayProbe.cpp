@@ -269,8 +269,8 @@ DisplayProbe::Answer DisplayProbe::askWayland()
     if (greeting.state == WaylandGreeting::State::answered) {
         // Through this interface Qt 6.4 leaves the windows' title bars to
         // the compositor (TitleBars.h).
-        m_compositorDecorates = std::ranges::find(greeting.interfaces, "zxdg_decoration_manager_v1")
-            != greeting.interfaces.end();
+        m_compositorDecorates
+            = std::ranges::find(greeting.interfaces, "zxdg_decoration_manager_v1") != greeting.interfaces.end();
         return Answer::answered;
     }
     m_refusal = timedOut && greeting.state == WaylandGreeting::State::waiting

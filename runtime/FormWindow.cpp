@@ -124,8 +124,8 @@ FormWindow::FormWindow(QtRuntime& runtime, std::size_t kind, const windows::Wind
     // A widget without a cursor of its own shows its parent's: the frame's
     // resize cursors would show over the whole window.
     if (m_titleBar)
-        for (QWidget* part : { static_cast<QWidget*>(m_titleBar), static_cast<QWidget*>(m_menuBar),
-                 static_cast<QWidget*>(m_surface) })
+        for (QWidget* part :
+            { static_cast<QWidget*>(m_titleBar), static_cast<QWidget*>(m_menuBar), static_cast<QWidget*>(m_surface) })
             if (part && !part->testAttribute(Qt::WA_SetCursor))
                 part->setCursor(Qt::ArrowCursor);
     m_focusWatch
@@ -237,10 +237,7 @@ QWidget* FormWindow::widgetNamed(std::string_view name) const
     return nullptr;
 }
 
-QMargins FormWindow::frameMargins() const
-{
-    return m_titleBar ? TitleBar::margins() : QMargins();
-}
+QMargins FormWindow::frameMargins() const { return m_titleBar ? TitleBar::margins() : QMargins(); }
 
 void FormWindow::resizeEvent(QResizeEvent*)
 {

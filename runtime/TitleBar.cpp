@@ -26,7 +26,8 @@ namespace {
         case Kind::maximise:
             if (maximised)
                 return thai ? "\u0E04\u0E37\u0E19\u0E02\u0E19\u0E32\u0E14" : "Restore"; // คืนขนาด
-            return thai ? "\u0E02\u0E22\u0E32\u0E22\u0E43\u0E2B\u0E0D\u0E48\u0E2A\u0E38\u0E14" : "Maximise"; // ขยายใหญ่สุด
+            return thai ? "\u0E02\u0E22\u0E32\u0E22\u0E43\u0E2B\u0E0D\u0E48\u0E2A\u0E38\u0E14"
+                        : "Maximise"; // ขยายใหญ่สุด
         case Kind::close:
             return thai ? "\u0E1B\u0E34\u0E14" : "Close"; // ปิด
         }

@@ -42,12 +42,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleBarChoice,
         Choice { "X11", {}, "xcb", false, TitleBars::toolkit },
         Choice { "Wayland drawn with GL", {}, "wayland-egl", false, TitleBars::toolkit },
         Choice { "no display found", {}, "", false, TitleBars::toolkit },
-        Choice { "the user wants no title bars", { { "QT_WAYLAND_DISABLE_WINDOWDECORATION", "1" } }, "wayland",
-            false, TitleBars::toolkit },
-        Choice { "the user wants the toolkit's", { { "QT_WAYLAND_DISABLE_WINDOWDECORATION", "0" } }, "wayland",
-            false, TitleBars::toolkit },
-        Choice { "the user chose a decoration plugin", { { "QT_WAYLAND_DECORATION", "bradient" } }, "wayland",
-            true, TitleBars::toolkit },
+        Choice { "the user wants no title bars", { { "QT_WAYLAND_DISABLE_WINDOWDECORATION", "1" } }, "wayland", false,
+            TitleBars::toolkit },
+        Choice { "the user wants the toolkit's", { { "QT_WAYLAND_DISABLE_WINDOWDECORATION", "0" } }, "wayland", false,
+            TitleBars::toolkit },
+        Choice { "the user chose a decoration plugin", { { "QT_WAYLAND_DECORATION", "bradient" } }, "wayland", true,
+            TitleBars::toolkit },
         Choice { "the user chose a buffer integration", { { "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "wayland-egl" } },
             "wayland", false, TitleBars::toolkit },
         Choice { "another shell", { { "QT_WAYLAND_SHELL_INTEGRATION", "ivi-shell" } }, "wayland", false,
@@ -99,8 +99,8 @@ TEST(WaylandGreeting, ListsTheInterfacesOfACompositorThatAnswered)
 
     // Cut anywhere before the callback's end, the answer is still to come.
     for (std::size_t cut = 0; cut < wire.bytes.size() - 4; cut += 3)
-        EXPECT_EQ(runtime::readGreeting(std::span(wire.bytes).first(cut)).state,
-            runtime::WaylandGreeting::State::waiting)
+        EXPECT_EQ(
+            runtime::readGreeting(std::span(wire.bytes).first(cut)).state, runtime::WaylandGreeting::State::waiting)
             << "cut at " << cut;
 }
 
@@ -118,12 +118,13 @@ TEST(WaylandGreeting, TellsAnotherProtocolFromACompositor)
     unterminated.bytes[16 + 3] = 'd'; // the string's closing zero
     const Case cases[] = {
         { "a display error", Wire().message(1, 0, { 1, 0, 0 }), State::answered },
-        { "an HTTP server", [] {
-              Wire w;
-              const std::string text = "HTTP/1.1 400 Bad Request\r\n\r\n";
-              w.bytes.assign(text.begin(), text.end());
-              return w;
-          }(),
+        { "an HTTP server",
+            [] {
+                Wire w;
+                const std::string text = "HTTP/1.1 400 Bad Request\r\n\r\n";
+                w.bytes.assign(text.begin(), text.end());
+                return w;
+            }(),
             State::foreign },
         { "an event on an object never made", Wire().message(9, 0, { 0 }), State::foreign },
         { "an event the registry does not have", Wire().message(2, 5, { 0 }), State::foreign },
