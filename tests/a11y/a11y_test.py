@@ -79,6 +79,9 @@ class Language:
     """One main window and the About window that its menu opens."""
 
     window: str
+    # The language every object of the main window and of its About window
+    # answers as its locale, so that a screen reader can choose a voice.
+    locale: str
     boxes: tuple  # The text boxes txt1 to txt5, by their accessible names.
     swatches: tuple
     labels: tuple  # The captions painted beside the text boxes.
@@ -101,6 +104,7 @@ class Language:
 LANGUAGES = [
     Language(
         window="Periodic table of the elements",
+        locale="en",
         boxes=("Name", "Number", "Weight", "Melts", "Boils"),
         swatches=("Metals", "Metalloids", "Nonmetals"),
         labels=("Name :", "Number :", "Weight", "Melts", "Boils"),
@@ -122,6 +126,7 @@ LANGUAGES = [
     ),
     Language(
         window="ตารางธาตุ",
+        locale="th",
         boxes=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเดือด"),
         swatches=("โลหะ", "กึ่งโลหะ", "อโลหะ"),
         labels=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเดือด"),
@@ -526,6 +531,51 @@ class Tree:
         return Text.get_text(target, 0, Text.get_character_count(target))
 
 
+def check_locales(tree, window, language, failures):
+    """Every object of a window, down to the menu items, answers the
+    window's language as its locale."""
+    wrong = {}
+    for o in tree.objects(window):
+        locale = o.get_object_locale()
+        if locale != language.locale:
+            wrong[(o.get_role_name(), o.get_name())] = locale
+    if wrong:
+        shown = ", ".join(f"{role} {name!r}: {locale!r}" for (role, name), locale in list(wrong.items())[:5])
+        failures.append(f"{len(wrong)} objects of {window.get_name()!r} do not answer the locale "
+                        f"{language.locale!r}: {shown}")
+
+
+# Texts a text box may hold, with the language its text attributes give
+# them: the language of the letters, none for a number or for letters of
+# both scripts, whichever window the box is in.
+TEXT_LANGUAGES = (
+    ("Iron", "en"),
+    ("1535 C", "en"),
+    ("55.847", None),
+    ("เหล็ก", "th"),  # เหล็ก, iron
+    ("เหล็ก Fe", None),
+)
+
+
+def check_text_languages(tree, box, failures):
+    """The box's text carries its language in its one attribute run, for
+    each text of TEXT_LANGUAGES put into it as a screen reader edits text;
+    the box holds its first text again afterwards."""
+    Text, EditableText = tree.Atspi.Text, tree.Atspi.EditableText
+    before = tree.text(box)
+    for text, language in TEXT_LANGUAGES:
+        if not EditableText.set_text_contents(box, text):
+            raise Failure(f"the box {box.get_name()!r} refused the text {text!r}")
+        wait_until(f"the box {box.get_name()!r} to hold {text!r}", lambda: tree.text(box), accept=text.__eq__)
+        # The bindings give a run as (attributes, start, end).
+        attributes, start, end = Text.get_attribute_run(box, 0, False)
+        if (attributes.get("language"), start, end) != (language, 0, len(text)):
+            failures.append(f"in the box {box.get_name()!r} the text {text!r} has the attribute run "
+                            f"{attributes} from {start} to {end}, not language {language!r} over the whole text")
+    EditableText.set_text_contents(box, before)
+    wait_until(f"the box {box.get_name()!r} to hold {before!r} again", lambda: tree.text(box), accept=before.__eq__)
+
+
 def exit_with_button(session, tree, window, failures):
     """Presses the window's Exit button, which ends the program: it must then
     leave on its own with status 0."""
@@ -584,6 +634,8 @@ def check_main_window(session, tree, language, failures):
     tree.press(tree.one(window, "push button", "Iron (Fe)"))
     wait_until(f"the text boxes of {language.window!r} to read {IRON}",
                lambda: tuple(tree.text(box) for box in boxes), accept=lambda values: values == IRON)
+    check_locales(tree, window, language, failures)
+    check_text_languages(tree, boxes[0], failures)
 
     # The About window opens from the menu and shows the globe with its
     # description; its OK button closes it again.
@@ -603,6 +655,7 @@ def check_main_window(session, tree, language, failures):
     if about.get_description() != language.about_text:
         failures.append(f"{language.about_window!r} has the description {about.get_description()!r}, "
                         f"not {language.about_text!r}")
+    check_locales(tree, about, language, failures)
     tree.press(tree.one(about, "push button", "OK"))
     tree.wait_closed(language.about_window)
 
