@@ -8,6 +8,7 @@
 #include "runtime/QtRuntime.h"
 #include "windows/ElementButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -313,8 +314,15 @@ void FormWindow::markSelected(std::string_view control)
         if (QWidget* button = widgetNamed(name))
             button->setAccessibleDescription(qs(windows::elementDescription(description(), name, selected)));
     };
-    if (m_selected == control)
+    if (m_selected == control) {
+        // Selecting the shown element again changes no description, so
+        // nothing would be heard: the same description is told once more.
+        if (QWidget* button = widgetNamed(control)) {
+            QAccessibleEvent again(button, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&again);
+        }
         return;
+    }
     if (!m_selected.empty())
         describe(m_selected, false);
     m_selected = control;
