@@ -192,9 +192,7 @@ void FormWindow::buildControls()
                 if (!m_detached && windows::elementButton(description(), c.name))
                     markSelected(c.name);
             });
-            const std::string element = windows::elementDescription(description(), c.name);
-            button->setAccessibleDescription(
-                qs(element.empty() ? std::string(windows::swatchWords(description(), c.name)) : element));
+            button->setAccessibleDescription(qs(windows::elementDescription(description(), c.name)));
             m_widgets[i] = button;
         } else if (c.kind == windows::Kind::TextBox) {
             m_widgets[i] = new TextBox(c, m_surface);

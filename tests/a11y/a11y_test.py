@@ -151,7 +151,6 @@ def expected_objects(language):
     """The (role, name) pairs that must be in the language's main window."""
     rows = list(COMMON)
     rows += [("text", name) for name in language.boxes]
-    rows += [("push button", name) for name in language.swatches]
     rows += [("label", name) for name in language.swatches]
     rows += [("label", name) for name in language.labels]
     rows += [("menu item", name) for name in (language.file_menu, language.exit_item, language.about_item)]
@@ -531,6 +530,31 @@ class Tree:
         return Text.get_text(target, 0, Text.get_character_count(target))
 
 
+def related(obj, relation_type):
+    """The objects obj has the AT-SPI relation relation_type to."""
+    return [relation.get_target(i) for relation in obj.get_relation_set()
+            if relation.get_relation_type() == relation_type for i in range(relation.get_n_targets())]
+
+
+def check_swatches(tree, window, language, failures):
+    """Each legend label is the label of one swatch, a push button without
+    words of its own, which is labelled by it: a screen reader names the
+    swatch by the label, and one that reads the window line by line hears
+    the words once."""
+    RelationType = tree.Atspi.RelationType
+    for words in language.swatches:
+        label = tree.one(window, "label", words)
+        swatches = related(label, RelationType.LABEL_FOR)
+        seen = [(s.get_role_name(), s.get_name(), s.get_description()) for s in swatches]
+        if seen != [("push button", "", "")]:
+            failures.append(f"the legend label {words!r} on {language.window!r} is the label of {seen}, "
+                            f"not of one swatch without a name or description")
+            continue
+        labels = [(o.get_role_name(), o.get_name()) for o in related(swatches[0], RelationType.LABELLED_BY)]
+        if labels != [("label", words)]:
+            failures.append(f"the swatch of {words!r} on {language.window!r} is labelled by {labels}")
+
+
 def check_locales(tree, window, language, failures):
     """Every object of a window, down to the menu items, answers the
     window's language as its locale."""
@@ -617,17 +641,17 @@ def check_main_window(session, tree, language, failures):
         wait_until(f"the arrow keys to bring the focus to Fe on {language.window!r}", lambda: tree.focused(iron))
 
     # Each element button describes its element, readable while the focus
-    # rests on it and without selecting it; each swatch reads its legend
-    # words.
-    for name, description in language.described + tuple((swatch, swatch) for swatch in language.swatches):
+    # rests on it and without selecting it.
+    for name, description in language.described:
         button = tree.one(window, "push button", name)
-        if name not in language.swatches and session.KEYBOARD:
+        if session.KEYBOARD:
             tree.focus(button)
         seen = button.get_description()
         if seen != description:
             failures.append(f"{name!r} on {language.window!r} has the description {seen!r}, not {description!r}")
-        if name not in language.swatches and session.KEYBOARD and not tree.focused(button):
+        if session.KEYBOARD and not tree.focused(button):
             failures.append(f"{name!r} on {language.window!r} lost the focus while its description was read")
+    check_swatches(tree, window, language, failures)
     after = tuple(tree.text(box) for box in boxes)
     if after != ("",) * 5:
         failures.append(f"reading the descriptions on {language.window!r} filled its text boxes: {after}")

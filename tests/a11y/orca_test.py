@@ -24,7 +24,9 @@ which must move the focus to W; Ctrl+End to Lr, read as one of the
 actinides, Up to Lu, one of the lanthanides, and Up to At in period 6; F10
 opens the File menu at Exit, Esc goes back to the menu bar and Esc again to
 At; the About window from the menu, read as a dialog with every label, and
-Esc closing it; the Thai window through the "Thai" button; F6 into its
+Esc closing it; the Thai window through the "Thai" button, and Orca's flat review line
+at its first control, the nonmetals swatch, reading the legend's words
+once; F6 into its
 name box and Shift+F6 to H, Space selecting H, as Orca says in Thai, and
 F6 to the box again, for whose "Hydrogen" Orca's log shows it asking for
 an English voice; its About window likewise; Exit from its File menu, ending the program with status 0. A step
@@ -117,7 +119,9 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 """
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?\s*(?:\{.*\})?\s*$")
+# The voice comes after the text as a dict, or as a list of them for a line
+# of flat review.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?\s*(?:\{.*\}|\[.*\])?\s*$")
 # What Orca's speech generator logs when it asks for a voice, with the
 # language a text's attributes gave, and on the next line what it made.
 LANGUAGE_REQUEST = re.compile(r"SPEECH GENERATOR: \S+ voice requested with language='([^']*)'")
@@ -577,6 +581,18 @@ def to_thai(walk):
     walk.check(f"{FORM2} frame" in spoken(heard), f"on the Thai window Orca said {heard}, without {FORM2 + ' frame'!r}")
 
 
+def flat_review_legend(walk):
+    """Orca's flat review line (keypad 8) at the Thai window's first
+    control, the nonmetals swatch, reads the legend's words beside it once:
+    the swatch has none of its own, its label names it."""
+    heard = walk.key("KP_Up", "Orca to read the flat review line of the nonmetals swatch",
+                     lambda said: THAI_FIRST in spoken(said), soft=True, whole=False)
+    if heard is not None:
+        walk.check(spoken(heard).count(THAI_FIRST) == 1,
+                   f"on the flat review line of the nonmetals swatch Orca said {heard}; expected "
+                   f"{THAI_FIRST!r} once")
+
+
 def requested_languages(lines):
     """The languages Orca asked a voice for, with what it asked them for,
     from its log lines: "voice requested with language='en'" and, on the
@@ -641,6 +657,7 @@ def run(program):
             menus_from_the_keyboard(walk)
             about(walk, english_file_menu, "About", ABOUT_LABELS + (THAI_CREDIT,), FORM1)
             to_thai(walk)
+            flat_review_legend(walk)
             thai_window_values(walk)
             about(walk, thai_file_menu, FORM3, ABOUT_LABELS, FORM2)
             exit_from_menu(walk)
