@@ -11,8 +11,10 @@ bridge forced on. It then reads the accessibility tree of the English and
 the Thai main window, moves the focus across the element grid with real
 arrow keys (xdotool), reads the element buttons' descriptions, presses
 buttons and menu items through their accessible actions, reads the text
-boxes back through the Text interface, and ends the program with its Exit
-button. Everything it started is ended
+boxes back through the Text interface with the language their text
+attributes give, checks that every object answers its window's language
+as its locale and that each legend label is the label of its swatch, and
+ends the program with its Exit button. Everything it started is ended
 again, also when a check fails or the test is interrupted.
 
 It must run on Debian's own interpreter, because the GObject bindings
