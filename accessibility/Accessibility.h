@@ -1,8 +1,9 @@
 #pragma once
 
 // How screen readers meet the program's widgets: windows as frames or
-// dialogs, painted labels as static text, the picture as a graphic, and the
-// text boxes through the program's own text interface.
+// dialogs, painted labels as static text, the picture as a graphic, the
+// legend's swatches as buttons labelled by the legend labels beside them,
+// and the text boxes through the program's own text interface.
 
 namespace runtime {
 

@@ -5,6 +5,7 @@
 // Qt 6.4.2's bridge behaves, not what Qt promises.
 #include "accessibility/AccessibilityGuard.h"
 
+#include "accessibility/Languages.h"
 #include "accessibility/TextBoxAccessible.h"
 #include "runtime/Diagnostics.h"
 #include "runtime/Strings.h"
@@ -18,6 +19,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
@@ -412,6 +414,18 @@ namespace {
         return std::nullopt;
     }
 
+    // Properties.Get of an object's locale, which the bridge (Qt 6.4) answers
+    // for no object.
+    bool gettingLocale(const QDBusMessage& call)
+    {
+        if (call.interface() != QLatin1String(properties.data(), static_cast<qsizetype>(properties.size()))
+            || call.member() != QLatin1String("Get"))
+            return false;
+        const QList<QVariant> arguments = call.arguments();
+        return arguments.size() == 2 && arguments.at(0).toString() == QLatin1String("org.a11y.atspi.Accessible")
+            && arguments.at(1).toString() == QLatin1String("Locale");
+    }
+
     // Properties.Set of the application's id, the one property the bridge
     // sets without replying.
     bool settingId(const QDBusMessage& call)
@@ -601,6 +615,17 @@ public:
                 const QString name = actionNames(object).at(message.arguments().at(0).toInt());
                 QAccessibleActionInterface* actions = object->actionInterface();
                 connection.send(message.createReply(actions ? actions->localizedActionName(name) : name));
+                return true;
+            }
+        // Each object answers the language of its window, so that a screen
+        // reader can choose a voice for it; the application, in no window,
+        // the locale the bridge gives it in Application.GetLocale.
+        if (gettingLocale(message))
+            if (QAccessibleInterface* object = accessibleAt(message.path()); object && object->isValid()) {
+                QString locale = localeOf(object->object());
+                if (locale.isEmpty())
+                    locale = QLocale().name();
+                connection.send(message.createReply(QVariant::fromValue(QDBusVariant(locale))));
                 return true;
             }
         // The bridge reports no ranges at all; the guard sends that answer.

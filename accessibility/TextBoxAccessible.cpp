@@ -1,6 +1,7 @@
 // The text interface screen readers read and edit a text box through.
 #include "accessibility/TextBoxAccessible.h"
 
+#include "accessibility/Languages.h"
 #include "accessibility/TextUnits.h"
 
 #include <QGlyphRun>
@@ -228,11 +229,13 @@ void TextBoxAccessible::scrollToSubstring(int startIndex, int endIndex)
 
 QString TextBoxAccessible::attributes(int /*offset*/, int* startOffset, int* endOffset) const
 {
-    // Plain text: one run without attributes over the whole text, which a
-    // screen reader reads as one piece.
+    // Plain text: one run over the whole text, which a screen reader reads
+    // as one piece, with no attribute but the text's language where its
+    // letters tell one (Languages.h).
     *startOffset = 0;
     *endOffset = characterCount();
-    return {};
+    const QString language = languageOfText(box()->text());
+    return language.isEmpty() ? QString() : QStringLiteral("language:%1;").arg(language);
 }
 
 void TextBoxAccessible::deleteText(int startOffset, int endOffset)

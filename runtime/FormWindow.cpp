@@ -9,6 +9,7 @@
 #include "runtime/TitleBar.h"
 #include "windows/ElementButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -209,9 +210,7 @@ void FormWindow::buildControls()
                 if (!m_detached && windows::elementButton(description(), c.name))
                     markSelected(c.name);
             });
-            const std::string element = windows::elementDescription(description(), c.name);
-            button->setAccessibleDescription(
-                qs(element.empty() ? std::string(windows::swatchWords(description(), c.name)) : element));
+            button->setAccessibleDescription(qs(windows::elementDescription(description(), c.name)));
             m_widgets[i] = button;
         } else if (c.kind == windows::Kind::TextBox) {
             m_widgets[i] = new TextBox(c, m_surface);
@@ -387,8 +386,15 @@ void FormWindow::markSelected(std::string_view control)
         if (QWidget* button = widgetNamed(name))
             button->setAccessibleDescription(qs(windows::elementDescription(description(), name, selected)));
     };
-    if (m_selected == control)
+    if (m_selected == control) {
+        // Selecting the shown element again changes no description, so
+        // nothing would be heard: the same description is told once more.
+        if (QWidget* button = widgetNamed(control)) {
+            QAccessibleEvent again(button, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&again);
+        }
         return;
+    }
     if (!m_selected.empty())
         describe(m_selected, false);
     m_selected = control;

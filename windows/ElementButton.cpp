@@ -160,6 +160,17 @@ std::string_view swatchWords(const WindowDescription& window, std::string_view c
     return {};
 }
 
+std::string_view swatchLabel(const WindowDescription& window, std::string_view control)
+{
+    const std::string_view words = swatchWords(window, control);
+    if (words.empty())
+        return {};
+    for (const Control& c : window.controls)
+        if (c.kind == Kind::Label && c.caption == words)
+            return c.name;
+    return {};
+}
+
 namespace {
     // The element buttons `typed` finds, from the closest match to the
     // loosest: the symbol is the letters, the symbol starts with them, the

@@ -49,9 +49,14 @@ enum class GridMove : std::uint8_t { Left, Right, Up, Down, RowStart, RowEnd };
 // or empty when the legend has none for it.
 [[nodiscard]] std::string_view legendWords(const WindowDescription& window, catalogue::ColourClass colourClass);
 
-// The legend words of a swatch button of `window`, which a screen reader
-// reads as its description; empty for any other control.
+// The legend words of a swatch button of `window`, which the legend label
+// beside it shows; empty for any other control.
 [[nodiscard]] std::string_view swatchWords(const WindowDescription& window, std::string_view control);
+
+// The legend label beside a swatch button of `window`, which shows the
+// swatch's legend words: the name of the label whose caption they are, or
+// empty for any other control.
+[[nodiscard]] std::string_view swatchLabel(const WindowDescription& window, std::string_view control);
 
 // The element button that letters typed on the grid name, compared without
 // regard to case: the first in catalogue order whose symbol is the letters,

@@ -155,8 +155,9 @@ inline constexpr TabRun form2TabSequence[] = {
 };
 
 // The legend's swatch buttons and the class each stands for: a swatch is
-// painted in its class's colour, and its accessible name is the class's
-// words in the window's language.
+// painted in its class's colour and carries the class's words in the
+// window's language (accessibleName), which the legend label beside it
+// shows; a screen reader names the swatch by that label.
 struct LegendSwatch {
     std::string_view name;
     catalogue::ColourClass colourClass;

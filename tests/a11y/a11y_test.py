@@ -11,8 +11,10 @@ bridge forced on. It then reads the accessibility tree of the English and
 the Thai main window, moves the focus across the element grid with real
 arrow keys (xdotool), reads the element buttons' descriptions, presses
 buttons and menu items through their accessible actions, reads the text
-boxes back through the Text interface, and ends the program with its Exit
-button. Everything it started is ended
+boxes back through the Text interface with the language their text
+attributes give, checks that every object answers its window's language
+as its locale and that each legend label is the label of its swatch, and
+ends the program with its Exit button. Everything it started is ended
 again, also when a check fails or the test is interrupted.
 
 It must run on Debian's own interpreter, because the GObject bindings
@@ -79,6 +81,9 @@ class Language:
     """One main window and the About window that its menu opens."""
 
     window: str
+    # The language every object of the main window and of its About window
+    # answers as its locale, so that a screen reader can choose a voice.
+    locale: str
     boxes: tuple  # The text boxes txt1 to txt5, by their accessible names.
     swatches: tuple
     labels: tuple  # The captions painted beside the text boxes.
@@ -101,6 +106,7 @@ class Language:
 LANGUAGES = [
     Language(
         window="Periodic table of the elements",
+        locale="en",
         boxes=("Name", "Number", "Weight", "Melts", "Boils"),
         swatches=("Metals", "Metalloids", "Nonmetals"),
         labels=("Name :", "Number :", "Weight", "Melts", "Boils"),
@@ -122,6 +128,7 @@ LANGUAGES = [
     ),
     Language(
         window="ตารางธาตุ",
+        locale="th",
         boxes=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเดือด"),
         swatches=("โลหะ", "กึ่งโลหะ", "อโลหะ"),
         labels=("ชื่อ", "เลข", "นำหนัก", "จุดหลอมเหลว", "จุดเดือด"),
@@ -146,7 +153,6 @@ def expected_objects(language):
     """The (role, name) pairs that must be in the language's main window."""
     rows = list(COMMON)
     rows += [("text", name) for name in language.boxes]
-    rows += [("push button", name) for name in language.swatches]
     rows += [("label", name) for name in language.swatches]
     rows += [("label", name) for name in language.labels]
     rows += [("menu item", name) for name in (language.file_menu, language.exit_item, language.about_item)]
@@ -526,6 +532,76 @@ class Tree:
         return Text.get_text(target, 0, Text.get_character_count(target))
 
 
+def related(obj, relation_type):
+    """The objects obj has the AT-SPI relation relation_type to."""
+    return [relation.get_target(i) for relation in obj.get_relation_set()
+            if relation.get_relation_type() == relation_type for i in range(relation.get_n_targets())]
+
+
+def check_swatches(tree, window, language, failures):
+    """Each legend label is the label of one swatch, a push button without
+    words of its own, which is labelled by it: a screen reader names the
+    swatch by the label, and one that reads the window line by line hears
+    the words once."""
+    RelationType = tree.Atspi.RelationType
+    for words in language.swatches:
+        label = tree.one(window, "label", words)
+        swatches = related(label, RelationType.LABEL_FOR)
+        seen = [(s.get_role_name(), s.get_name(), s.get_description()) for s in swatches]
+        if seen != [("push button", "", "")]:
+            failures.append(f"the legend label {words!r} on {language.window!r} is the label of {seen}, "
+                            f"not of one swatch without a name or description")
+            continue
+        labels = [(o.get_role_name(), o.get_name()) for o in related(swatches[0], RelationType.LABELLED_BY)]
+        if labels != [("label", words)]:
+            failures.append(f"the swatch of {words!r} on {language.window!r} is labelled by {labels}")
+
+
+def check_locales(tree, window, language, failures):
+    """Every object of a window, down to the menu items, answers the
+    window's language as its locale."""
+    wrong = {}
+    for o in tree.objects(window):
+        locale = o.get_object_locale()
+        if locale != language.locale:
+            wrong[(o.get_role_name(), o.get_name())] = locale
+    if wrong:
+        shown = ", ".join(f"{role} {name!r}: {locale!r}" for (role, name), locale in list(wrong.items())[:5])
+        failures.append(f"{len(wrong)} objects of {window.get_name()!r} do not answer the locale "
+                        f"{language.locale!r}: {shown}")
+
+
+# Texts a text box may hold, with the language its text attributes give
+# them: the language of the letters, none for a number or for letters of
+# both scripts, whichever window the box is in.
+TEXT_LANGUAGES = (
+    ("Iron", "en"),
+    ("1535 C", "en"),
+    ("55.847", None),
+    ("เหล็ก", "th"),  # เหล็ก, iron
+    ("เหล็ก Fe", None),
+)
+
+
+def check_text_languages(tree, box, failures):
+    """The box's text carries its language in its one attribute run, for
+    each text of TEXT_LANGUAGES put into it as a screen reader edits text;
+    the box holds its first text again afterwards."""
+    Text, EditableText = tree.Atspi.Text, tree.Atspi.EditableText
+    before = tree.text(box)
+    for text, language in TEXT_LANGUAGES:
+        if not EditableText.set_text_contents(box, text):
+            raise Failure(f"the box {box.get_name()!r} refused the text {text!r}")
+        wait_until(f"the box {box.get_name()!r} to hold {text!r}", lambda: tree.text(box), accept=text.__eq__)
+        # The bindings give a run as (attributes, start, end).
+        attributes, start, end = Text.get_attribute_run(box, 0, False)
+        if (attributes.get("language"), start, end) != (language, 0, len(text)):
+            failures.append(f"in the box {box.get_name()!r} the text {text!r} has the attribute run "
+                            f"{attributes} from {start} to {end}, not language {language!r} over the whole text")
+    EditableText.set_text_contents(box, before)
+    wait_until(f"the box {box.get_name()!r} to hold {before!r} again", lambda: tree.text(box), accept=before.__eq__)
+
+
 def exit_with_button(session, tree, window, failures):
     """Presses the window's Exit button, which ends the program: it must then
     leave on its own with status 0."""
@@ -567,23 +643,25 @@ def check_main_window(session, tree, language, failures):
         wait_until(f"the arrow keys to bring the focus to Fe on {language.window!r}", lambda: tree.focused(iron))
 
     # Each element button describes its element, readable while the focus
-    # rests on it and without selecting it; each swatch reads its legend
-    # words.
-    for name, description in language.described + tuple((swatch, swatch) for swatch in language.swatches):
+    # rests on it and without selecting it.
+    for name, description in language.described:
         button = tree.one(window, "push button", name)
-        if name not in language.swatches and session.KEYBOARD:
+        if session.KEYBOARD:
             tree.focus(button)
         seen = button.get_description()
         if seen != description:
             failures.append(f"{name!r} on {language.window!r} has the description {seen!r}, not {description!r}")
-        if name not in language.swatches and session.KEYBOARD and not tree.focused(button):
+        if session.KEYBOARD and not tree.focused(button):
             failures.append(f"{name!r} on {language.window!r} lost the focus while its description was read")
+    check_swatches(tree, window, language, failures)
     after = tuple(tree.text(box) for box in boxes)
     if after != ("",) * 5:
         failures.append(f"reading the descriptions on {language.window!r} filled its text boxes: {after}")
     tree.press(tree.one(window, "push button", "Iron (Fe)"))
     wait_until(f"the text boxes of {language.window!r} to read {IRON}",
                lambda: tuple(tree.text(box) for box in boxes), accept=lambda values: values == IRON)
+    check_locales(tree, window, language, failures)
+    check_text_languages(tree, boxes[0], failures)
 
     # The About window opens from the menu and shows the globe with its
     # description; its OK button closes it again.
@@ -603,6 +681,7 @@ def check_main_window(session, tree, language, failures):
     if about.get_description() != language.about_text:
         failures.append(f"{language.about_window!r} has the description {about.get_description()!r}, "
                         f"not {language.about_text!r}")
+    check_locales(tree, about, language, failures)
     tree.press(tree.one(about, "push button", "OK"))
     tree.wait_closed(language.about_window)
 

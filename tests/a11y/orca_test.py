@@ -15,7 +15,7 @@ on fixed delays beyond the spacing keys need.
 
 The walk: start; Down x3 and Right x7 from H to Fe, which Orca reads with
 its class, its place (period 4, group 8) and its five values; Space selects
-it, and Orca says so; Esc changes nothing, so Right reaches Co with the
+it, and Orca says so, and so again for Space once more; Esc changes nothing, so Right reaches Co with the
 panel still on iron; F6 to the Name box, End and Orca's "where am I", which
 reads the box's name and value, and Shift+F6 back to Fe; Down and Home to
 Rb, then Shift+Tab through the five filled text boxes, each read with its
@@ -24,8 +24,12 @@ which must move the focus to W; Ctrl+End to Lr, read as one of the
 actinides, Up to Lu, one of the lanthanides, and Up to At in period 6; F10
 opens the File menu at Exit, Esc goes back to the menu bar and Esc again to
 At; the About window from the menu, read as a dialog with every label, and
-Esc closing it; the Thai window through the "Thai" button; its About window
-likewise; Exit from its File menu, ending the program with status 0. A step
+Esc closing it; the Thai window through the "Thai" button, and Orca's flat review line
+at its first control, the nonmetals swatch, reading the legend's words
+once; F6 into its
+name box and Shift+F6 to H, Space selecting H, as Orca says in Thai, and
+F6 to the box again, for whose "Hydrogen" Orca's log shows it asking for
+an English voice; its About window likewise; Exit from its File menu, ending the program with status 0. A step
 whose speech is wrong is reported, quoting what Orca said, and the walk
 goes on where it still can.
 
@@ -74,6 +78,10 @@ THAI_FIRST = "\u0E2D\u0E42\u0E25\u0E2B\u0E30"
 # the program's name, the maker, its version and its address, and in the
 # English one the author in Thai.
 ABOUT_LABELS = ("ZUMO VELLACOR", "By", "Pell Studio-Marrowind", "Version 1.01", "E-mail =>kawin.t@example.com")
+# Form2's name box, ชื่อ, and the words that start the selected element's
+# description there, เลือกแล้ว.
+THAI_NAME = "\u0E0A\u0E37\u0E48\u0E2D"
+THAI_SELECTED = "\u0E40\u0E25\u0E37\u0E2D\u0E01\u0E41\u0E25\u0E49\u0E27"
 THAI_CREDIT = "\u0E42\u0E14\u0E22 \u0E01\u0E27\u0E34\u0E19 \u0E17\u0E2D\u0E07\u0E14\u0E35"
 IRON_VALUES = "Name Iron, Number 26, Weight 55.847, Melts 1535 C, Boils 2750 C"
 # The text boxes from the last to the first, as Shift+Tab from Rb meets
@@ -111,7 +119,13 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 """
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?\s*(?:\{.*\})?\s*$")
+# The voice comes after the text as a dict, or as a list of them for a line
+# of flat review.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?\s*(?:\{.*\}|\[.*\])?\s*$")
+# What Orca's speech generator logs when it asks for a voice, with the
+# language a text's attributes gave, and on the next line what it made.
+LANGUAGE_REQUEST = re.compile(r"SPEECH GENERATOR: \S+ voice requested with language='([^']*)'")
+GENERATED = re.compile(r"GENERATION TIME: \S+\s+---->\s+(\w+=\[.*\])\s*$")
 # Orca's log closes the handling of each accessibility event with this.
 EVENT_DONE = "^^^^^ PROCESS OBJECT EVENT"
 
@@ -445,6 +459,13 @@ def select_iron(walk):
                          SPEECH_TIMEOUT)
 
 
+def select_iron_again(walk):
+    """Space on Fe again, which the panel already shows: Orca says once more
+    that Fe is selected, so that a repeated press is not met with silence."""
+    walk.key("space", "Orca to say again that Fe is selected",
+             lambda said: in_order(spoken(said), ("Selected", IRON_VALUES)), soft=True)
+
+
 def escape_is_harmless(walk):
     """Esc on Fe, the key a user backs out with, changes nothing: the panel
     keeps iron and the focus stays, so Right then reaches Co."""
@@ -560,6 +581,49 @@ def to_thai(walk):
     walk.check(f"{FORM2} frame" in spoken(heard), f"on the Thai window Orca said {heard}, without {FORM2 + ' frame'!r}")
 
 
+def flat_review_legend(walk):
+    """Orca's flat review line (keypad 8) at the Thai window's first
+    control, the nonmetals swatch, reads the legend's words beside it once:
+    the swatch has none of its own, its label names it."""
+    heard = walk.key("KP_Up", "Orca to read the flat review line of the nonmetals swatch",
+                     lambda said: THAI_FIRST in spoken(said), soft=True, whole=False)
+    if heard is not None:
+        walk.check(spoken(heard).count(THAI_FIRST) == 1,
+                   f"on the flat review line of the nonmetals swatch Orca said {heard}; expected "
+                   f"{THAI_FIRST!r} once")
+
+
+def requested_languages(lines):
+    """The languages Orca asked a voice for, with what it asked them for,
+    from its log lines: "voice requested with language='en'" and, on the
+    next line, the text it generated ("currentLineText=[Iron]")."""
+    found = []
+    for line, following in zip(lines, lines[1:]):
+        asked = LANGUAGE_REQUEST.search(line)
+        generated = GENERATED.search(following)
+        if asked and generated:
+            found.append((asked.group(1), generated.group(1)))
+    return found
+
+
+def thai_window_values(walk):
+    """On the Thai window: F6 to the ชื่อ (name) box, Shift+F6 to H, Space
+    selects it, as Orca says in Thai, and F6 again reaches the box, now
+    holding "Hydrogen": Orca asks for an English voice for that line, the
+    language of its letters; its voice stays the one its settings name."""
+    walk.focus("F6", THAI_NAME, role="text")
+    walk.focus("shift+F6", "Hydrogen (H)")
+    walk.key("space", "Orca to say in Thai that H is selected", lambda said: THAI_SELECTED in spoken(said),
+             soft=True)
+    since = walk.speech.mark()
+    heard = walk.focus("F6", THAI_NAME, role="text")
+    walk.check("Hydrogen" in spoken(heard), f"in the Thai name box Orca said {heard}, without 'Hydrogen'")
+    asked = requested_languages(walk.speech.lines[since:])
+    walk.check(("en", "currentLineText=[Hydrogen]") in asked,
+               f"for the Thai name box's 'Hydrogen' Orca asked for the voices {asked}, not for language 'en'")
+    walk.focus("shift+F6", "Hydrogen (H)")
+
+
 def exit_from_menu(walk):
     """Exit from the Thai File menu ends the program with status 0."""
     thai_file_menu(walk)
@@ -584,6 +648,7 @@ def run(program):
             start(walk)
             arrows_to_iron(walk)
             select_iron(walk)
+            select_iron_again(walk)
             escape_is_harmless(walk)
             regions(walk)
             boxes(walk)
@@ -592,6 +657,8 @@ def run(program):
             menus_from_the_keyboard(walk)
             about(walk, english_file_menu, "About", ABOUT_LABELS + (THAI_CREDIT,), FORM1)
             to_thai(walk)
+            flat_review_legend(walk)
+            thai_window_values(walk)
             about(walk, thai_file_menu, FORM3, ABOUT_LABELS, FORM2)
             exit_from_menu(walk)
         except Failure as failure:

@@ -106,13 +106,13 @@ namespace {
     }
 
     // A screen reader reads a value as one piece from the attribute run
-    // around an offset: it covers the whole text.
+    // around an offset: it covers the whole text, with the text's language.
     TEST_F(QtTextBoxAccessible, OneAttributeRunCoversTheWholeText)
     {
         for (int offset : { -1, 0, 2, 4, 5 }) {
             int start = -7;
             int end = -7;
-            EXPECT_EQ(text(m_text->attributes(offset, &start, &end)), "") << offset;
+            EXPECT_EQ(text(m_text->attributes(offset, &start, &end)), "language:en;") << offset;
             EXPECT_EQ(start, 0) << offset;
             EXPECT_EQ(end, 4) << offset;
         }

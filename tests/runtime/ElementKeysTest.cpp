@@ -159,7 +159,6 @@ namespace {
         const char* control;
         Qt::Key key;
         const char* focus; // where the key leaves the focus
-        const char* description = ""; // a swatch's legend words
     };
 
     void PrintTo(const OtherControl& o, std::ostream* os)
@@ -172,8 +171,8 @@ namespace {
     // Off the grid the keys do what they did before: on the legend swatches
     // and the other buttons Right and Down step forward through the focus
     // order, Left and Up back, Home does nothing, and a text box keeps the
-    // focus. None of them describes an element; a swatch reads its legend
-    // words.
+    // focus. None of them has a description: none describes an element, nor
+    // a swatch its class, which the legend label beside it names.
     TEST_P(QtOtherControlKeys, KeepTheirBehaviourAndHaveNoElementDescription)
     {
         const OtherControl& o = GetParam();
@@ -182,16 +181,16 @@ namespace {
         EXPECT_EQ(focusIn(o.window), o.focus);
         QAccessibleInterface* other = QAccessible::queryAccessibleInterface(live(o.window)->widgetNamed(o.control));
         ASSERT_NE(other, nullptr);
-        EXPECT_EQ(text(other->text(QAccessible::Description)), o.description);
+        EXPECT_EQ(text(other->text(QAccessible::Description)), "");
     }
 
     INSTANTIATE_TEST_SUITE_P(BothMainWindows, QtOtherControlKeys,
-        testing::Values(OtherControl { "Form1", "Command107", Qt::Key_Right, "Command108", "Metals" },
-            OtherControl { "Form1", "Command107", Qt::Key_Left, "Command112", "Metals" },
-            OtherControl { "Form1", "Command107", Qt::Key_Up, "Command112", "Metals" },
-            OtherControl { "Form1", "Command107", Qt::Key_Down, "Command108", "Metals" },
+        testing::Values(OtherControl { "Form1", "Command107", Qt::Key_Right, "Command108" },
+            OtherControl { "Form1", "Command107", Qt::Key_Left, "Command112" },
+            OtherControl { "Form1", "Command107", Qt::Key_Up, "Command112" },
+            OtherControl { "Form1", "Command107", Qt::Key_Down, "Command108" },
             OtherControl { "Form1", "Command78", Qt::Key_Home, "Command78" },
-            OtherControl { "Form2", "Command113", Qt::Key_Down, "Command108", "\u0E2D\u0E42\u0E25\u0E2B\u0E30" },
+            OtherControl { "Form2", "Command113", Qt::Key_Down, "Command108" },
             OtherControl { "Form2", "Command114", Qt::Key_Left, "Command1" },
             OtherControl { "Form1", "txt1", Qt::Key_Down, "txt1" },
             OtherControl { "Form2", "txt3", Qt::Key_Left, "txt3" }),

@@ -8,6 +8,8 @@
 
 #include "app/Project.h"
 #include "runtime/Look.h"
+#include "windows/ElementButton.h"
+#include "windows/Grid.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -335,7 +337,9 @@ namespace {
     // border: their description is their labels' text, and each label is a
     // label for its dialog, so that a reader reads the description instead of
     // picking out the longer labels. The main windows are frames with loose
-    // labels.
+    // labels but for the legend's: each is the label of the swatch beside
+    // it, which has no words of its own, so that a reader going through the
+    // window hears them once.
     TEST_P(QtProgramPresence, WindowMeetsScreenReadersAsItsDescriptionSays)
     {
         const Presence& p = GetParam();
@@ -364,8 +368,23 @@ namespace {
                 EXPECT_EQ(relation, QAccessible::Labelled) << text(painted->objectName());
                 labelled.push_back(target);
             }
-            EXPECT_EQ(labelled, dialog ? std::vector { window } : std::vector<QAccessibleInterface*> {})
-                << text(painted->objectName());
+            std::vector<QAccessibleInterface*> expected;
+            if (dialog)
+                expected = { window };
+            for (const windows::LegendSwatch& s : windows::legendSwatches) {
+                if (windows::swatchLabel(w->description(), s.name) != painted->description().name)
+                    continue;
+                QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(w->widgetNamed(s.name));
+                ASSERT_NE(swatch, nullptr);
+                expected = { swatch };
+                EXPECT_EQ(text(swatch->text(QAccessible::Name)), "") << s.name;
+                EXPECT_EQ(text(swatch->text(QAccessible::Description)), "") << s.name;
+                const auto labels = swatch->relations(QAccessible::AllRelations);
+                ASSERT_EQ(labels.size(), 1) << s.name;
+                EXPECT_EQ(labels.front().first, label) << s.name;
+                EXPECT_EQ(labels.front().second, QAccessible::Label) << s.name;
+            }
+            EXPECT_EQ(labelled, expected) << text(painted->objectName());
         }
         EXPECT_GE(labels, 5);
     }

@@ -239,6 +239,7 @@ TEST(LegendWords, NameEachClassAsTheLegendShowsIt)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(legendWords(w, l.colourClass), label->caption);
         EXPECT_EQ(swatchWords(w, l.swatch), label->caption);
+        EXPECT_EQ(swatchLabel(w, l.swatch), l.label);
     }
     for (const WindowClass* window : { &Form1, &Form2 }) {
         const WindowDescription& w = window->description;
@@ -257,9 +258,12 @@ TEST(LegendWords, NameEachClassAsTheLegendShowsIt)
     }
     // Not swatches: an element button, Exit (red, but not the nonmetals'
     // red), a language button and the About window's OK button.
-    for (const char* other : { "Command33", "Command78", "Command114" })
+    for (const char* other : { "Command33", "Command78", "Command114" }) {
         EXPECT_EQ(swatchWords(Form1.description, other), "") << other;
+        EXPECT_EQ(swatchLabel(Form1.description, other), "") << other;
+    }
     EXPECT_EQ(swatchWords(About.description, "Command1"), "");
+    EXPECT_EQ(swatchLabel(About.description, "Command1"), "");
 }
 
 struct Typed {
