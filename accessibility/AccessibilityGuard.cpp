@@ -414,28 +414,29 @@ namespace {
         return std::nullopt;
     }
 
+    // A Properties call (Get or Set) on one property of one AT-SPI interface.
+    bool propertyCall(const QDBusMessage& call, const char* member, const char* interface, const char* property)
+    {
+        if (call.interface() != QLatin1String(properties.data(), static_cast<qsizetype>(properties.size()))
+            || call.member() != QLatin1String(member))
+            return false;
+        const QList<QVariant> arguments = call.arguments();
+        return arguments.size() >= 2 && arguments.at(0).toString() == QLatin1String(interface)
+            && arguments.at(1).toString() == QLatin1String(property);
+    }
+
     // Properties.Get of an object's locale, which the bridge (Qt 6.4) answers
     // for no object.
     bool gettingLocale(const QDBusMessage& call)
     {
-        if (call.interface() != QLatin1String(properties.data(), static_cast<qsizetype>(properties.size()))
-            || call.member() != QLatin1String("Get"))
-            return false;
-        const QList<QVariant> arguments = call.arguments();
-        return arguments.size() == 2 && arguments.at(0).toString() == QLatin1String("org.a11y.atspi.Accessible")
-            && arguments.at(1).toString() == QLatin1String("Locale");
+        return call.arguments().size() == 2 && propertyCall(call, "Get", "org.a11y.atspi.Accessible", "Locale");
     }
 
     // Properties.Set of the application's id, the one property the bridge
     // sets without replying.
     bool settingId(const QDBusMessage& call)
     {
-        if (call.interface() != QLatin1String(properties.data(), static_cast<qsizetype>(properties.size()))
-            || call.member() != QLatin1String("Set"))
-            return false;
-        const QList<QVariant> arguments = call.arguments();
-        return arguments.size() == 3 && arguments.at(0).toString() == QLatin1String("org.a11y.atspi.Application")
-            && arguments.at(1).toString() == QLatin1String("Id");
+        return call.arguments().size() == 3 && propertyCall(call, "Set", "org.a11y.atspi.Application", "Id");
     }
 
     // A fitting call whose values would have the bridge itself do unbounded

@@ -60,7 +60,7 @@ protected:
             painter.setBrush(isDown() ? QColor(0xb4, 0xb4, 0xb4) : QColor(0xc8, 0xc8, 0xc8));
             painter.drawEllipse(round);
         }
-        QPen pen(active ? QColor(0x2e, 0x2e, 0x2e) : QColor(0x8a, 0x8a, 0x8a), 1.5);
+        QPen pen(ink(active), 1.5);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -123,6 +123,8 @@ TitleBar::TitleBar(QWidget* window, windows::Language language)
 
 QColor TitleBar::colour(bool active) { return active ? QColor(0xdb, 0xdb, 0xdb) : QColor(0xeb, 0xeb, 0xeb); }
 
+QColor TitleBar::ink(bool active) { return active ? QColor(0x2e, 0x2e, 0x2e) : QColor(0x8a, 0x8a, 0x8a); }
+
 Qt::Edges TitleBar::edgesAt(const QWidget& window, QPoint at)
 {
     Qt::Edges edges;
@@ -151,7 +153,7 @@ void TitleBar::paintEvent(QPaintEvent*)
     QFont font = this->font();
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(active ? QColor(0x2e, 0x2e, 0x2e) : QColor(0x8a, 0x8a, 0x8a));
+    painter.setPen(ink(active));
     const int reserved = frameWidth + int(m_buttons.size()) * (barHeight - 2);
     const QRect room = rect().adjusted(reserved, 0, -reserved, 0);
     painter.drawText(room, Qt::AlignCenter, QFontMetrics(font).elidedText(title, Qt::ElideRight, room.width()));

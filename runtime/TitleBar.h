@@ -33,6 +33,8 @@ public:
     [[nodiscard]] static constexpr QMargins margins() { return { frameWidth, barHeight, frameWidth, frameWidth }; }
     // The colour of the bar and frame, as the window is active or not.
     [[nodiscard]] static QColor colour(bool active);
+    // The colour of the title and the buttons' signs on it.
+    [[nodiscard]] static QColor ink(bool active);
 
     // The window's edges under a point of the window's frame, for a resize
     // that starts there; none inside the frame or on a window of fixed size.
